@@ -1,0 +1,75 @@
+#include "data/RecordBuffer.h"
+
+#include <cmath>
+
+namespace vs {
+
+RecordBuffer::RecordBuffer(FileId file) : file_(file) { clear(); }
+
+void RecordBuffer::clear() {
+  const FileDef& d = def();
+  values_.assign(d.fields.size(), QVariant());
+  for (size_t i = 0; i < d.fields.size(); ++i) values_[i] = normalized(d.fields[i], QVariant());
+}
+
+static QString cutChars(const QString& s, int maxChars) {
+  // Cut at a code-point boundary: count surrogate pairs as one character.
+  int chars = 0;
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    if (chars == maxChars) return s.left(i);
+    if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ++i;
+    ++chars;
+  }
+  return s;
+}
+
+static QString dropTrailingBlanks(QString s) {
+  qsizetype n = s.size();
+  while (n > 0 && s[n - 1] == QLatin1Char(' ')) --n;
+  s.truncate(n);
+  return s;
+}
+
+QVariant RecordBuffer::normalized(const FieldDef& d, const QVariant& value) {
+  switch (d.type) {
+    case FieldType::String:
+    case FieldType::PString:
+      return dropTrailingBlanks(cutChars(value.toString(), d.maxChars()));
+    case FieldType::Memo:
+      return cutChars(value.toString(), d.maxChars());
+    case FieldType::Real: {
+      const double v = value.toDouble();
+      return std::isfinite(v) ? v : 0.0;
+    }
+    default: {
+      qint64 v = 0;
+      if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        const double r = value.toDouble();
+        if (!std::isfinite(r)) v = 0;
+        else if (r >= 9.0e18) v = d.maxValue();
+        else if (r <= -9.0e18) v = d.minValue();
+        else v = qint64(r);
+      } else {
+        v = value.toLongLong();
+      }
+      if (v < d.minValue()) v = d.minValue();
+      if (v > d.maxValue()) v = d.maxValue();
+      return v;
+    }
+  }
+}
+
+void RecordBuffer::set(int field, const QVariant& value) {
+  values_[size_t(field)] = normalized(def().fields[size_t(field)], value);
+}
+
+void RecordBuffer::setRaw(int field, const QString& text) { values_[size_t(field)] = text; }
+
+bool RecordBuffer::sameFixed(const RecordBuffer& other) const {
+  const FileDef& d = def();
+  for (size_t i = 0; i < d.fields.size(); ++i)
+    if (!d.fields[i].isMemo() && values_[i] != other.values_[i]) return false;
+  return true;
+}
+
+}  // namespace vs

@@ -1,0 +1,188 @@
+// The data store: one StoreContext per window context, one FileManager per
+// record file in it.
+//
+// Each record file is one SQLite database in the working folder (physical
+// name + ".db"), one table named by the file's label, one column per field,
+// one index per key. A context owns a connection per file, opened on first
+// use (the deferred open), and one RecordBuffer per file; two contexts share
+// only what is on disk. Opening runs the system's open algorithm (create when
+// missing, "Access Denied" and read-only, "Invalid Key" and rebuild, fatal
+// errors) and shows its messages through the context's MessageSink. Record
+// numbering (prime) shows "Auto Increment Error"; insert, update and remove
+// show their failure messages ("Duplicate Key Error", "Record Insert Error",
+// "Transaction cancelled", "Record was not updated", "Record was not
+// deleted"). Every other failure is returned as a Status for the caller.
+//
+// Changes and deletes run inside BEGIN IMMEDIATE with a 2 s busy wait;
+// numbering computes highest + 1 from the end of the record-number key and
+// adds the record at once, so other contexts see the reserved number.
+// Not thread-safe: a context is used from the GUI thread only (or from one
+// thread of a process such as the CLI). Several contexts and processes may
+// use the same files at once.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "data/Dictionary.h"
+#include "data/Messages.h"
+#include "data/RecordBuffer.h"
+#include "data/Status.h"
+
+namespace vs {
+
+class FileStore;  // the SQLite side of one file in one context (Store.cpp)
+
+struct StoreConfig {
+  QString folder;         // the working folder holding the ten files
+  QString ownerPassword;  // empty: ownerPasswordSetting()
+  int busyTimeoutMs = 2000;
+};
+
+// The owner password of the record files: the environment's
+// VELLUMSTONE_OWNER_PASSWORD, else the built-in setting. Never shown.
+QString ownerPasswordSetting();
+
+// One term of an order; the store always adds the record number ascending as
+// the last tie-breaker, so orders are total and paging is stable.
+struct SortTerm {
+  int field;
+  bool descending = false;
+};
+using SortOrder = std::vector<SortTerm>;  // empty: storage (record-number) order
+SortOrder keyOrder(KeyRef key);
+
+// A condition over the file's columns: SQL text that names columns by field
+// name and takes every value as a bound parameter (FilterExpression builds
+// these; nothing else should).
+struct Condition {
+  QString sql;
+  QVariantList params;
+};
+
+struct Row {
+  qint64 recno = 0;             // the record's storage identity
+  std::vector<QVariant> values;  // the requested fields, in request order
+};
+
+struct PageRequest {
+  enum class From { Start, End, After, Before, AtOrAfter, AtOrBefore };
+  SortOrder order;
+  const Condition* filter = nullptr;
+  From from = From::Start;
+  // For After/Before: the sort values of a known row and its recno.
+  // For AtOrAfter/AtOrBefore: values for a prefix of the order (a locator);
+  // recno is then ignored unless bound covers every term.
+  std::vector<QVariant> bound;
+  qint64 boundRecno = 0;
+  int limit = 30;
+  std::vector<int> fields;  // fields to read; empty: every fixed field (no memos)
+};
+
+class FileManager {
+ public:
+  FileManager(FileId id, const StoreConfig& config, MessageSink& sink, const QString* procedure);
+  ~FileManager();
+  FileManager(const FileManager&) = delete;
+  FileManager& operator=(const FileManager&) = delete;
+
+  FileId id() const { return id_; }
+  const FileDef& def() const { return fileDef(id_); }
+  RecordBuffer& record() { return record_; }
+  const RecordBuffer& record() const { return record_; }
+
+  // Counted per context; the real open follows on first use. open() returns
+  // the result of the real open when it has already happened.
+  void open();
+  void close();
+  int openCount() const { return openCount_; }
+  bool isReallyOpen() const;
+  bool isReadOnly() const;
+  // Runs the open algorithm now (if not yet done); the result of it.
+  Status ensureOpen();
+
+  // Reads the first record (lowest record number) whose key components equal
+  // the buffer's values into the buffer. NotFound leaves the buffer as it was.
+  Status fetch(KeyRef key);
+  Status fetchRecord(qint64 recno);
+  // Reads the first record at or after the buffer's values of the key's
+  // components in key order (the lookup's "exact or the next").
+  Status fetchAtOrAfter(KeyRef key);
+
+  // Clears the buffer and reserves the next record number (adds the record
+  // at once). Shows "Auto Increment Error" after three failed adds in a row.
+  // Files without an auto-numbered key only clear the buffer.
+  Status prime();
+  bool hasReservation() const { return reserved_ != 0; }
+  qint64 reservedNumber() const { return reserved_; }
+  // Removes the reserved record again, silently.
+  void cancelPrime();
+  // Writes the buffer over the reserved record, or adds it.
+  Status insert();
+  // Writes the buffer over the stored record with the same record number
+  // (for Setup: the record last read). With checkChanged, fails with Changed
+  // (nothing written, no message) when the stored record differs from the
+  // one last read into this buffer by fetch/fetchRecord/readPage-to-buffer.
+  Status update(bool checkChanged = true);
+  // Deletes the stored record of the buffer.
+  Status remove();
+  // Remembers the buffer as "the record as read", for update's check.
+  void watch();
+
+  // Ordered reads. Each row carries the requested fields.
+  Status readPage(const PageRequest& request, std::vector<Row>* rows);
+  // The row at a position (0-based) in an order: for scroll-bar drags only.
+  Status rowAt(const SortOrder& order, const Condition* filter, qint64 offset, const std::vector<int>& fields,
+               Row* row);
+  Status count(const Condition* filter, qint64* n);
+  // Fills the buffer with a whole record (memos included) by recno.
+  Status load(qint64 recno) { return fetchRecord(recno); }
+  // Reads chosen fields (memos too) of one record without touching the buffer.
+  Status readFields(qint64 recno, const std::vector<int>& fields, std::vector<QVariant>* values);
+
+  // Changes whenever any connection commits a change to the file.
+  qint64 dataVersion();
+  // The full check of the file (indexes included); repairs as open does.
+  Status check();
+
+ private:
+  Status numberOnce(qint64* number);
+  Status reportOpenFailure(const Status& s);
+
+  FileId id_;
+  const StoreConfig& config_;
+  MessageSink& sink_;
+  const QString* procedure_;
+  RecordBuffer record_;
+  RecordBuffer watched_;
+  bool hasWatched_ = false;
+  int openCount_ = 0;
+  qint64 reserved_ = 0;
+  std::unique_ptr<FileStore> store_;
+};
+
+class StoreContext {
+ public:
+  StoreContext(StoreConfig config, MessageSink& sink);
+  ~StoreContext();
+
+  FileManager& file(FileId id) { return *files_[size_t(id)]; }
+  RecordBuffer& buffer(FileId id) { return files_[size_t(id)]->record(); }
+  MessageSink& sink() { return sink_; }
+  const StoreConfig& config() const { return config_; }
+
+  // The procedure name the catalogue shows for %Procedure.
+  void setProcedure(const QString& name) { procedure_ = name; }
+  const QString& procedure() const { return procedure_; }
+
+ private:
+  StoreConfig config_;
+  MessageSink& sink_;
+  QString procedure_;
+  std::array<std::unique_ptr<FileManager>, kFileCount> files_;
+};
+
+}  // namespace vs

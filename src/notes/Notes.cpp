@@ -1,0 +1,7 @@
+#include "notes/Notes.h"
+
+namespace vs::notes {
+
+void registerProcedures() {}
+
+}  // namespace vs::notes

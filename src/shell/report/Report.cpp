@@ -1,0 +1,1 @@
+// Report and process procedures (placeholder until the report engine lands).
