@@ -24,7 +24,10 @@ QString formatLong(QDate date);          // "Thursday, June 22, 2023"
 QString formatTime12(QTime time);        // "5:30:00PM"
 
 // A typed date: "YYYY/MM/DD", "YYYYMMDD" or blank (0). False for anything
-// else, with *day untouched.
+// else (including dates outside 1801..9999 and impossible ones such as
+// 2023/02/30), with *day untouched. Surrounding blanks are ignored.
 bool parseEntry(const QString& text, qint64* day);
+// The text shown when an entry is refused.
+QString entryError();
 
 }  // namespace vs::dates

@@ -5,6 +5,8 @@
 
 #include "data/Dictionary.h"
 
+namespace vs {
+
 namespace PNO {
 inline constexpr FileId File = FileId::PNotas;
 inline constexpr FieldRef RecNumber{FileId::PNotas, 0};
@@ -128,3 +130,5 @@ inline constexpr KeyRef KeyRecNumber{FileId::Sermons, 0};
 inline constexpr KeyRef KeyDate{FileId::Sermons, 1};
 inline constexpr KeyRef KeyTheme{FileId::Sermons, 2};
 }  // namespace SER
+
+}  // namespace vs

@@ -2,7 +2,10 @@
 //
 //   "@N014"  14 digits, zero-filled      "@N3"   whole number, up to 3 digits
 //   "@S25"   25 characters of text       "@D10"  date as yyyy/mm/dd
-// A picture is given with or without its leading "@", any case.
+//   "@T4"   time of day, twelve-hour form "5:30:00PM"
+// A picture is given with or without its leading "@", any case. A number
+// that does not fit its picture shows as "#" across the width; a date of 0
+// shows as blank; text loses its trailing blanks and is cut to the width.
 #pragma once
 
 #include <QString>

@@ -75,7 +75,8 @@ struct PageRequest {
   From from = From::Start;
   // For After/Before: the sort values of a known row and its recno.
   // For AtOrAfter/AtOrBefore: values for a prefix of the order (a locator);
-  // recno is then ignored unless bound covers every term.
+  // boundRecno counts only when it is > 0 and bound covers every term (to
+  // position on one known record).
   std::vector<QVariant> bound;
   qint64 boundRecno = 0;
   int limit = 30;
@@ -150,7 +151,9 @@ class FileManager {
 
  private:
   Status numberOnce(qint64* number);
-  Status reportOpenFailure(const Status& s);
+  // After a failed operation: damage found at work is checked and repaired
+  // on the next use of the file.
+  Status afterFailure(const Status& s);
 
   FileId id_;
   const StoreConfig& config_;
@@ -161,6 +164,7 @@ class FileManager {
   bool hasWatched_ = false;
   int openCount_ = 0;
   qint64 reserved_ = 0;
+  qint64 currentRowid_ = 0;  // storage identity of the record in the buffer
   std::unique_ptr<FileStore> store_;
 };
 

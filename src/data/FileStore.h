@@ -1,0 +1,70 @@
+// FileStore: the SQLite side of one record file in one context.
+//
+// Owns the connection, knows the file's schema (table, columns, indexes),
+// runs the open algorithm's checks (owner password, damaged keys, write
+// access) and builds the SQL for ordered reads. FileManager (Store.h) is its
+// only user; it shows the messages and keeps the record buffer.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+#include "data/Dictionary.h"
+#include "data/Sqlite.h"
+#include "data/Status.h"
+#include "data/Store.h"
+
+namespace vs {
+
+class FileStore {
+ public:
+  FileStore(FileId id, const StoreConfig& config);
+
+  const FileDef& def() const { return fileDef(id_); }
+  QString path() const;
+  sql::Connection& db() { return db_; }
+  bool isOpen() const { return db_.isOpen(); }
+  bool readOnly() const { return readOnly_; }
+
+  enum class OpenResult { Ok, Missing, CreateFailed, Denied, Corrupt, Failed };
+  // One step of the open algorithm; *error gets the store's text.
+  OpenResult open(bool readOnly, QString* error);
+  OpenResult create(QString* error);
+  // Looks for damaged keys; run on the first open of a file in a process.
+  Status checkKeys();
+  // REINDEX, and where that does not help, copy the rows by a table scan into
+  // a fresh file, keeping the damaged one beside it.
+  Status repairKeys();
+  void close();
+
+  // SQL pieces.
+  QString table() const;                 // quoted table name
+  QString column(int field) const;       // quoted column name
+  QString selectList(const std::vector<int>& fields) const;  // rowid first
+  bool rowidIsRecordNumber() const { return def().recordNumberField() >= 0; }
+  QString rowid() const;                 // column used as the row identity
+
+  // Transactions: BEGIN IMMEDIATE with the busy wait; COMMIT; ROLLBACK.
+  Status begin();
+  Status commit();
+  void rollback();
+
+  Status fromSqlite(int rc) const;       // a Status with the connection's error text
+  void noteOwnChange() { ++ownChanges_; }
+  qint64 dataVersion();
+
+ private:
+  bool schemaPresent();
+  Status createSchema();
+  bool passwordMatches(QString* error);
+  Status storePassword();
+
+  FileId id_;
+  const StoreConfig& config_;
+  sql::Connection db_;
+  bool readOnly_ = false;
+  qint64 ownChanges_ = 0;
+};
+
+}  // namespace vs

@@ -1,0 +1,729 @@
+#include "data/Store.h"
+
+#include <QFileInfo>
+#include <QMutex>
+#include <QSet>
+
+#include "data/FileStore.h"
+
+namespace vs {
+
+namespace {
+
+// The owner password of the record files. A setting of the store, not a
+// secret the user knows; the environment may override it.
+constexpr const char* kBuiltInOwnerPassword = "vsp";
+
+// Files checked for damaged keys in this run of the program: the first open
+// of a file pays the check, later opens (other windows) do not.
+QMutex g_checkedMutex;
+QSet<QString> g_checked;
+
+bool needsCheck(const QString& path) {
+  QMutexLocker lock(&g_checkedMutex);
+  return !g_checked.contains(path);
+}
+void markChecked(const QString& path, bool checked) {
+  QMutexLocker lock(&g_checkedMutex);
+  if (checked) g_checked.insert(path);
+  else g_checked.remove(path);
+}
+
+constexpr int kAttemptsPerRound = 3;
+
+}  // namespace
+
+QString ownerPasswordSetting() {
+  const QByteArray env = qgetenv("VELLUMSTONE_OWNER_PASSWORD");
+  return env.isEmpty() ? QString::fromLatin1(kBuiltInOwnerPassword) : QString::fromUtf8(env);
+}
+
+SortOrder keyOrder(KeyRef key) {
+  SortOrder order;
+  for (const KeyComponent& c : key.def().components) order.push_back({c.field, c.descending});
+  return order;
+}
+
+// ---------------------------------------------------------------------------
+
+FileManager::FileManager(FileId id, const StoreConfig& config, MessageSink& sink, const QString* procedure)
+    : id_(id), config_(config), sink_(sink), procedure_(procedure), record_(id), watched_(id),
+      store_(std::make_unique<FileStore>(id, config)) {}
+
+FileManager::~FileManager() {
+  if (reserved_) cancelPrime();
+}
+
+void FileManager::open() { ++openCount_; }
+
+void FileManager::close() {
+  if (openCount_ == 0) return;
+  if (--openCount_ == 0) {
+    if (reserved_) cancelPrime();
+    store_->close();
+    hasWatched_ = false;
+  }
+}
+
+bool FileManager::isReallyOpen() const { return store_->isOpen(); }
+bool FileManager::isReadOnly() const { return store_->readOnly(); }
+
+
+Status FileManager::ensureOpen() {
+  if (store_->isOpen()) return Status::ok();
+  MessageArgs args;
+  args.file = QString::fromLatin1(def().label);
+  if (procedure_) args.procedure = *procedure_;
+  auto fatal = [&](MsgId id, const QString& text) {
+    args.errorText = text;
+    sink_.show(id, args);
+    return Status::error(Status::IO, text);
+  };
+
+  bool readOnly = false;
+  bool rebuilt = false;
+  for (int round = 0; round < 6; ++round) {
+    QString error;
+    FileStore::OpenResult r = store_->open(readOnly, &error);
+    if (r == FileStore::OpenResult::Denied && !readOnly) {
+      // A lock held by a program that went away: wait for it briefly and try
+      // again before settling for reading only.
+      for (int i = 0; i < 10 && r == FileStore::OpenResult::Denied && error != QLatin1String("access denied"); ++i)
+        r = store_->open(false, &error);
+    }
+    switch (r) {
+      case FileStore::OpenResult::Ok: break;
+      case FileStore::OpenResult::Missing: {
+        QString createError;
+        if (store_->create(&createError) != FileStore::OpenResult::Ok)
+          return fatal(MsgId::FileCreationError, createError);
+        markChecked(store_->path(), true);  // a new file has nothing to check
+        continue;
+      }
+      case FileStore::OpenResult::CreateFailed: return fatal(MsgId::FileCreationError, error);
+      case FileStore::OpenResult::Denied:
+        if (!readOnly) {
+          readOnly = true;
+          sink_.show(MsgId::AccessDenied, args);
+          continue;
+        }
+        return fatal(MsgId::FileAccessError, error);
+      case FileStore::OpenResult::Corrupt:
+        if (rebuilt) return fatal(MsgId::KeyNotBuilt, error);
+        sink_.show(MsgId::InvalidKey, args);
+        rebuilt = true;
+        {
+          // Open the damaged file as it is, to repair it.
+          QString e2;
+          if (store_->open(readOnly, &e2) != FileStore::OpenResult::Ok) return fatal(MsgId::KeyNotBuilt, e2);
+          const Status rs = store_->repairKeys();
+          store_->close();
+          if (!rs) return fatal(MsgId::KeyNotBuilt, rs.text());
+        }
+        continue;
+      case FileStore::OpenResult::Failed: return fatal(MsgId::FileAccessError, error);
+    }
+    // Open. The first open of the file in this run looks for damaged keys.
+    if (needsCheck(store_->path())) {
+      const Status ck = store_->checkKeys();
+      if (!ck) {
+        if (rebuilt) {
+          store_->close();
+          return fatal(MsgId::KeyNotBuilt, ck.text());
+        }
+        sink_.show(MsgId::InvalidKey, args);
+        rebuilt = true;
+        const Status rs = store_->repairKeys();
+        store_->close();
+        if (!rs) return fatal(MsgId::KeyNotBuilt, rs.text());
+        continue;
+      }
+      markChecked(store_->path(), true);
+    }
+    return Status::ok();
+  }
+  return fatal(MsgId::FileAccessError, QStringLiteral("the file could not be opened"));
+}
+
+// --- reading ---------------------------------------------------------------
+
+namespace {
+
+std::vector<int> allFields(const FileDef& d) {
+  std::vector<int> f(d.fields.size());
+  for (size_t i = 0; i < f.size(); ++i) f[i] = int(i);
+  return f;
+}
+
+std::vector<int> fixedFields(const FileDef& d) {
+  std::vector<int> f;
+  for (size_t i = 0; i < d.fields.size(); ++i)
+    if (!d.fields[i].isMemo()) f.push_back(int(i));
+  return f;
+}
+
+}  // namespace
+
+Status FileManager::fetchRecord(qint64 recno) {
+  if (Status s = ensureOpen(); !s) return s;
+  const std::vector<int> fields = allFields(def());
+  std::vector<QVariant> values;
+  const Status s = readFields(recno, fields, &values);
+  if (!s) return s;
+  for (size_t i = 0; i < fields.size(); ++i) record_.setRaw(fields[i], QString());
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (def().fields[size_t(fields[i])].isMemo()) record_.setRaw(fields[i], values[i].toString());
+    else record_.set(fields[i], values[i]);
+  }
+  currentRowid_ = recno;
+  watch();
+  return Status::ok();
+}
+
+Status FileManager::readFields(qint64 recno, const std::vector<int>& fields, std::vector<QVariant>* values) {
+  if (Status s = ensureOpen(); !s) return s;
+  QString sql = QStringLiteral("SELECT ") + store_->selectList(fields) + QStringLiteral(" FROM ") + store_->table() +
+                QStringLiteral(" WHERE rowid = ?");
+  sql::Statement st = store_->db().prepare(sql);
+  if (!st) return store_->fromSqlite(store_->db().extendedError());
+  st.bind(1, recno);
+  const int rc = st.step();
+  if (rc == SQLITE_DONE) return Status::error(Status::NotFound, QStringLiteral("record not found"));
+  if (rc != SQLITE_ROW) return afterFailure(store_->fromSqlite(rc));
+  values->clear();
+  for (size_t i = 0; i < fields.size(); ++i) values->push_back(st.column(int(i) + 1));
+  return Status::ok();
+}
+
+Status FileManager::fetch(KeyRef key) {
+  if (Status s = ensureOpen(); !s) return s;
+  const KeyDef& k = key.def();
+  QString sql = QStringLiteral("SELECT rowid FROM ") + store_->table() + QStringLiteral(" WHERE ");
+  for (size_t i = 0; i < k.components.size(); ++i) {
+    if (i) sql += QStringLiteral(" AND ");
+    sql += store_->column(k.components[i].field) + QStringLiteral(" = ?");
+  }
+  sql += QStringLiteral(" ORDER BY rowid LIMIT 1");
+  qint64 rowid = 0;
+  {
+    sql::Statement st = store_->db().prepare(sql);
+    if (!st) return store_->fromSqlite(store_->db().extendedError());
+    for (size_t i = 0; i < k.components.size(); ++i) st.bind(int(i) + 1, record_.value(k.components[i].field));
+    const int rc = st.step();
+    if (rc == SQLITE_DONE) return Status::error(Status::NotFound, QStringLiteral("record not found"));
+    if (rc != SQLITE_ROW) return afterFailure(store_->fromSqlite(rc));
+    rowid = st.columnInt(0);
+  }
+  return fetchRecord(rowid);
+}
+
+Status FileManager::fetchAtOrAfter(KeyRef key) {
+  PageRequest req;
+  req.order = keyOrder(key);
+  req.from = PageRequest::From::AtOrAfter;
+  for (const KeyComponent& c : key.def().components) req.bound.push_back(record_.value(c.field));
+  req.limit = 1;
+  req.fields = {};
+  std::vector<Row> rows;
+  if (Status s = readPage(req, &rows); !s) return s;
+  if (rows.empty()) return Status::error(Status::NotFound, QStringLiteral("no record at or after the value"));
+  return fetchRecord(rows.front().recno);
+}
+
+namespace {
+
+// Builds "the rows after/before a bound" for an order, as SQL with
+// parameters. For forward = true the rows that come after the bound in the
+// order (inclusive when inclusive), else those before it.
+// terms: (column SQL, descending); values for a prefix of the terms.
+void seekCondition(const std::vector<std::pair<QString, bool>>& terms, const std::vector<QVariant>& values,
+                   bool forward, bool inclusive, QString* sql, QVariantList* params) {
+  const size_t n = values.size();
+  if (n == 0) return;
+  // The first term as a range (so an index can serve it) ...
+  auto op = [&](size_t i, bool strict) {
+    const bool greater = (forward != terms[i].second);  // ascending+forward -> greater
+    if (strict) return greater ? QStringLiteral(" > ?") : QStringLiteral(" < ?");
+    return greater ? QStringLiteral(" >= ?") : QStringLiteral(" <= ?");
+  };
+  QString s = QStringLiteral("(") + terms[0].first + op(0, n == 1 && !inclusive);
+  params->push_back(values[0]);
+  if (n > 1) {
+    // ... then the whole lexicographic comparison.
+    QString lex;
+    for (size_t i = 0; i < n; ++i) {
+      QString part;
+      for (size_t j = 0; j < i; ++j) {
+        part += terms[j].first + QStringLiteral(" = ? AND ");
+        params->push_back(values[j]);
+      }
+      const bool last = (i + 1 == n);
+      part += terms[i].first + op(i, !(last && inclusive));
+      params->push_back(values[i]);
+      lex += (i ? QStringLiteral(" OR (") : QStringLiteral("(")) + part + QStringLiteral(")");
+    }
+    s += QStringLiteral(" AND (") + lex + QStringLiteral(")");
+  }
+  s += QStringLiteral(")");
+  *sql = s;
+}
+
+}  // namespace
+
+Status FileManager::readPage(const PageRequest& req, std::vector<Row>* rows) {
+  rows->clear();
+  if (Status s = ensureOpen(); !s) return s;
+  const std::vector<int> fields = req.fields.empty() ? fixedFields(def()) : req.fields;
+
+  using From = PageRequest::From;
+  const bool backward = (req.from == From::End || req.from == From::Before || req.from == From::AtOrBefore);
+
+  // The order with the row identity as the last term.
+  std::vector<std::pair<QString, bool>> terms;
+  for (const SortTerm& t : req.order) terms.push_back({store_->column(t.field), t.descending});
+  const bool fullBound = req.bound.size() == req.order.size() && req.boundRecno > 0;
+  std::vector<std::pair<QString, bool>> seekTerms = terms;
+  std::vector<QVariant> seekValues = req.bound;
+  if ((req.from == From::After || req.from == From::Before) || fullBound) {
+    seekTerms.push_back({QStringLiteral("rowid"), false});
+    seekValues.push_back(req.boundRecno);
+  }
+
+  QString where;
+  QVariantList params;
+  if (req.filter && !req.filter->sql.isEmpty()) {
+    where = QStringLiteral("(") + req.filter->sql + QStringLiteral(")");
+    params = req.filter->params;
+  }
+  if (req.from != From::Start && req.from != From::End) {
+    QString seek;
+    QVariantList seekParams;
+    const bool inclusive = (req.from == From::AtOrAfter || req.from == From::AtOrBefore);
+    if (req.from == From::AtOrBefore && !fullBound) {
+      // Locator on a prefix, read backward: everything at or before the
+      // prefix values, the rows equal to them included.
+      seekCondition(seekTerms, seekValues, false, true, &seek, &seekParams);
+    } else {
+      seekCondition(seekTerms, seekValues, !backward, inclusive, &seek, &seekParams);
+    }
+    if (!seek.isEmpty()) {
+      where += (where.isEmpty() ? QString() : QStringLiteral(" AND ")) + seek;
+      params += seekParams;
+    }
+  }
+  QString sql = QStringLiteral("SELECT ") + store_->selectList(fields) + QStringLiteral(" FROM ") + store_->table();
+  if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
+  sql += QStringLiteral(" ORDER BY ");
+  for (const auto& t : terms)
+    sql += t.first + ((t.second != backward) ? QStringLiteral(" DESC, ") : QStringLiteral(", "));
+  sql += backward ? QStringLiteral("rowid DESC") : QStringLiteral("rowid");
+  sql += QStringLiteral(" LIMIT ?");
+  params.push_back(qint64(req.limit));
+
+  sql::Statement st = store_->db().prepare(sql);
+  if (!st) return Status::error(Status::Invalid, store_->db().errorText() + QStringLiteral(" in ") + sql);
+  for (int i = 0; i < params.size(); ++i) st.bind(i + 1, params[i]);
+  int rc;
+  while ((rc = st.step()) == SQLITE_ROW) {
+    Row r;
+    r.recno = st.columnInt(0);
+    r.values.reserve(fields.size());
+    for (size_t i = 0; i < fields.size(); ++i) r.values.push_back(st.column(int(i) + 1));
+    rows->push_back(std::move(r));
+  }
+  if (rc != SQLITE_DONE) {
+    rows->clear();
+    return afterFailure(store_->fromSqlite(rc));
+  }
+  if (backward) std::reverse(rows->begin(), rows->end());
+  return Status::ok();
+}
+
+Status FileManager::rowAt(const SortOrder& order, const Condition* filter, qint64 offset,
+                          const std::vector<int>& fieldsIn, Row* row) {
+  if (Status s = ensureOpen(); !s) return s;
+  const std::vector<int> fields = fieldsIn.empty() ? fixedFields(def()) : fieldsIn;
+  QString sql = QStringLiteral("SELECT ") + store_->selectList(fields) + QStringLiteral(" FROM ") + store_->table();
+  QVariantList params;
+  if (filter && !filter->sql.isEmpty()) {
+    sql += QStringLiteral(" WHERE (") + filter->sql + QStringLiteral(")");
+    params = filter->params;
+  }
+  sql += QStringLiteral(" ORDER BY ");
+  for (const SortTerm& t : order) sql += store_->column(t.field) + (t.descending ? QStringLiteral(" DESC, ") : QStringLiteral(", "));
+  sql += QStringLiteral("rowid LIMIT 1 OFFSET ?");
+  params.push_back(offset < 0 ? 0 : offset);
+  sql::Statement st = store_->db().prepare(sql);
+  if (!st) return Status::error(Status::Invalid, store_->db().errorText());
+  for (int i = 0; i < params.size(); ++i) st.bind(i + 1, params[i]);
+  const int rc = st.step();
+  if (rc == SQLITE_DONE) return Status::error(Status::NotFound, QStringLiteral("no record at that position"));
+  if (rc != SQLITE_ROW) return afterFailure(store_->fromSqlite(rc));
+  row->recno = st.columnInt(0);
+  row->values.clear();
+  for (size_t i = 0; i < fields.size(); ++i) row->values.push_back(st.column(int(i) + 1));
+  return Status::ok();
+}
+
+Status FileManager::count(const Condition* filter, qint64* n) {
+  if (Status s = ensureOpen(); !s) return s;
+  QString sql = QStringLiteral("SELECT count(*) FROM ") + store_->table();
+  if (filter && !filter->sql.isEmpty()) sql += QStringLiteral(" WHERE (") + filter->sql + QStringLiteral(")");
+  sql::Statement st = store_->db().prepare(sql);
+  if (!st) return Status::error(Status::Invalid, store_->db().errorText());
+  if (filter)
+    for (int i = 0; i < filter->params.size(); ++i) st.bind(i + 1, filter->params[i]);
+  const int rc = st.step();
+  if (rc != SQLITE_ROW) return afterFailure(store_->fromSqlite(rc));
+  *n = st.columnInt(0);
+  return Status::ok();
+}
+
+qint64 FileManager::dataVersion() { return store_->dataVersion(); }
+
+Status FileManager::check() {
+  if (Status s = ensureOpen(); !s) return s;
+  markChecked(store_->path(), false);
+  store_->close();
+  return ensureOpen();
+}
+
+Status FileManager::afterFailure(const Status& s) {
+  if (s.code() == Status::Corrupt) {
+    // Damage found while working: check and repair on the next use.
+    markChecked(store_->path(), false);
+    store_->close();
+  }
+  return s;
+}
+
+// --- writing ---------------------------------------------------------------
+
+void FileManager::watch() {
+  watched_ = record_;
+  hasWatched_ = true;
+}
+
+namespace {
+
+// The values of a record in column order, for INSERT and UPDATE.
+QVariantList columnValues(const RecordBuffer& r) {
+  QVariantList v;
+  for (size_t i = 0; i < r.def().fields.size(); ++i) v.push_back(r.value(int(i)));
+  return v;
+}
+
+}  // namespace
+
+Status FileManager::numberOnce(qint64* number) {
+  const int recField = def().recordNumberField();
+  Status s = store_->begin();
+  if (!s) return s;
+  qint64 next = 1;
+  {
+    // The end of the record-number key, without the memos.
+    sql::Statement st = store_->db().prepare(QStringLiteral("SELECT ") + store_->column(recField) +
+                                             QStringLiteral(" FROM ") + store_->table() + QStringLiteral(" ORDER BY ") +
+                                             store_->column(recField) + QStringLiteral(" DESC LIMIT 1"));
+    if (!st) {
+      store_->rollback();
+      return store_->fromSqlite(store_->db().extendedError());
+    }
+    const int rc = st.step();
+    if (rc == SQLITE_ROW) next = st.columnInt(0) + 1;
+    else if (rc != SQLITE_DONE) {
+      const Status e = store_->fromSqlite(rc);
+      st = sql::Statement();
+      store_->rollback();
+      return Status::error(Status::NotFound, e.text());  // reading failed: not an add failure
+    }
+  }
+  if (next > def().fields[size_t(recField)].maxValue()) {
+    store_->rollback();
+    return Status::error(Status::IO, QStringLiteral("no record number is left"));
+  }
+  {
+    sql::Statement st = store_->db().prepare(QStringLiteral("INSERT INTO ") + store_->table() + QStringLiteral(" (") +
+                                             store_->column(recField) + QStringLiteral(") VALUES (?)"));
+    if (!st) {
+      store_->rollback();
+      return store_->fromSqlite(store_->db().extendedError());
+    }
+    st.bind(1, next);
+    const int rc = st.step();
+    if (rc != SQLITE_DONE) {
+      const Status e = store_->fromSqlite(rc);
+      st = sql::Statement();
+      store_->rollback();
+      return e;
+    }
+  }
+  s = store_->commit();
+  if (!s) {
+    store_->rollback();
+    return s;
+  }
+  *number = next;
+  return Status::ok();
+}
+
+Status FileManager::prime() {
+  if (reserved_) return Status::ok();
+  record_.clear();
+  hasWatched_ = false;
+  currentRowid_ = 0;
+  const int recField = def().recordNumberField();
+  if (recField < 0) return Status::ok();
+  if (Status s = ensureOpen(); !s) return s;
+
+  MessageArgs args;
+  args.file = QString::fromLatin1(def().label);
+  args.key = def().qualifiedKey(def().autoNumberKey());
+  if (procedure_) args.procedure = *procedure_;
+  for (;;) {
+    Status last;
+    for (int attempt = 0; attempt < kAttemptsPerRound; ++attempt) {
+      qint64 number = 0;
+      last = numberOnce(&number);
+      if (last) {
+        record_.clear();
+        record_.set(recField, number);
+        reserved_ = number;
+        currentRowid_ = number;
+        watch();
+        return Status::ok();
+      }
+      if (last.code() == Status::NotFound) {
+        // Reading the highest number failed.
+        args.errorText = last.text();
+        sink_.show(MsgId::RecordRetrievalError, args);
+        return Status::error(Status::IO, last.text());
+      }
+    }
+    args.errorText = last.text();
+    if (sink_.show(MsgId::AutoIncrementError, args) != Answer::Yes) return Status::error(Status::Cancelled, last.text());
+  }
+}
+
+void FileManager::cancelPrime() {
+  if (!reserved_) return;
+  const qint64 number = reserved_;
+  reserved_ = 0;
+  if (!store_->isOpen()) {
+    if (!ensureOpen()) return;
+  }
+  sql::Statement st = store_->db().prepare(QStringLiteral("DELETE FROM ") + store_->table() +
+                                           QStringLiteral(" WHERE rowid = ?"));
+  if (!st) return;
+  st.bind(1, number);
+  if (st.step() == SQLITE_DONE) store_->noteOwnChange();
+}
+
+namespace {
+
+QString uniqueKeyOf(const FileDef& d, const QString& errorText) {
+  // "UNIQUE constraint failed: PNotas.RecNumber" -> the key on that column.
+  for (size_t k = 0; k < d.keys.size(); ++k) {
+    if (!d.keys[k].unique) continue;
+    bool all = true;
+    for (const KeyComponent& c : d.keys[k].components)
+      if (!errorText.contains(QLatin1Char('.') + QLatin1String(d.fields[size_t(c.field)].name))) all = false;
+    if (all) return d.qualifiedKey(int(k));
+  }
+  for (size_t k = 0; k < d.keys.size(); ++k)
+    if (d.keys[k].unique) return d.qualifiedKey(int(k));
+  return QString();
+}
+
+}  // namespace
+
+Status FileManager::insert() {
+  if (Status s = ensureOpen(); !s) return s;
+  MessageArgs args;
+  args.file = QString::fromLatin1(def().label);
+  if (procedure_) args.procedure = *procedure_;
+  const FileDef& d = def();
+  const int recField = d.recordNumberField();
+  QVariantList values = columnValues(record_);
+  Status result;
+  if (reserved_ && recField >= 0) {
+    // Write the record over the one reserved for it.
+    values[recField] = reserved_;
+    QString sql = QStringLiteral("UPDATE ") + store_->table() + QStringLiteral(" SET ");
+    for (size_t i = 0; i < d.fields.size(); ++i) {
+      if (i) sql += QStringLiteral(", ");
+      sql += store_->column(int(i)) + QStringLiteral(" = ?");
+    }
+    sql += QStringLiteral(" WHERE rowid = ?");
+    sql::Statement st = store_->db().prepare(sql);
+    if (!st) {
+      result = store_->fromSqlite(store_->db().extendedError());
+    } else {
+      for (int i = 0; i < values.size(); ++i) st.bind(i + 1, values[i]);
+      st.bind(int(values.size()) + 1, reserved_);
+      const int rc = st.step();
+      result = store_->fromSqlite(rc);
+      if (result && sqlite3_changes(store_->db().db()) == 0)
+        result = Status::error(Status::NotFound, QStringLiteral("the reserved record is gone"));
+    }
+    if (result.code() == Status::NotFound) {
+      // Someone removed the reserved record: add it instead.
+      reserved_ = 0;
+    }
+  }
+  if (!reserved_ || recField < 0) {
+    QString sql = QStringLiteral("INSERT INTO ") + store_->table() + QStringLiteral(" VALUES (");
+    for (size_t i = 0; i < d.fields.size(); ++i) sql += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    sql += QStringLiteral(")");
+    if (recField < 0) {
+      sql = QStringLiteral("INSERT INTO ") + store_->table() + QStringLiteral(" (");
+      for (size_t i = 0; i < d.fields.size(); ++i) sql += (i ? QStringLiteral(", ") : QString()) + store_->column(int(i));
+      sql += QStringLiteral(") VALUES (");
+      for (size_t i = 0; i < d.fields.size(); ++i) sql += i ? QStringLiteral(", ?") : QStringLiteral("?");
+      sql += QStringLiteral(")");
+    }
+    sql::Statement st = store_->db().prepare(sql);
+    if (!st) {
+      result = store_->fromSqlite(store_->db().extendedError());
+    } else {
+      for (int i = 0; i < values.size(); ++i) st.bind(i + 1, values[i]);
+      result = store_->fromSqlite(st.step());
+    }
+  }
+  if (!result) {
+    if (result.code() == Status::Duplicate) {
+      args.message = uniqueKeyOf(d, result.text());
+      sink_.show(MsgId::DuplicateKeyError, args);
+    } else {
+      args.errorText = result.text();
+      sink_.show(MsgId::RecordInsertError, args);
+    }
+    return afterFailure(result);
+  }
+  store_->noteOwnChange();
+  currentRowid_ = recField >= 0 ? record_.number(recField)
+                                : sqlite3_last_insert_rowid(store_->db().db());
+  if (recField >= 0 && reserved_) {
+    record_.set(recField, reserved_);
+    currentRowid_ = reserved_;
+  }
+  reserved_ = 0;
+  watch();
+  return Status::ok();
+}
+
+Status FileManager::update(bool checkChanged) {
+  if (Status s = ensureOpen(); !s) return s;
+  MessageArgs args;
+  args.file = QString::fromLatin1(def().label);
+  if (procedure_) args.procedure = *procedure_;
+  const FileDef& d = def();
+  const int recField = d.recordNumberField();
+  const qint64 rowid = recField >= 0 ? record_.number(recField) : currentRowid_;
+
+  Status s = store_->begin();
+  if (!s) {
+    args.errorText = s.text();
+    sink_.show(MsgId::TransactionCancelled, args);
+    return s;
+  }
+  if (checkChanged && hasWatched_) {
+    // Compare the stored record with the one this buffer read.
+    std::vector<QVariant> stored;
+    const std::vector<int> fields = allFields(d);
+    const Status rs = readFields(rowid, fields, &stored);
+    if (!rs) {
+      store_->rollback();
+      if (rs.code() == Status::NotFound) return rs;
+      args.errorText = rs.text();
+      sink_.show(MsgId::RecordNotUpdated, args);
+      return rs;
+    }
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const QVariant mine = watched_.value(int(i));
+      const QVariant theirs = d.fields[i].isMemo() ? stored[i] : RecordBuffer::normalized(d.fields[i], stored[i]);
+      if (mine != theirs && !(mine.toString() == theirs.toString() && d.fields[i].isText())) {
+        store_->rollback();
+        return Status::error(Status::Changed, QStringLiteral("the record was changed by another station"));
+      }
+    }
+  }
+  QString sql = QStringLiteral("UPDATE ") + store_->table() + QStringLiteral(" SET ");
+  for (size_t i = 0; i < d.fields.size(); ++i) {
+    if (i) sql += QStringLiteral(", ");
+    sql += store_->column(int(i)) + QStringLiteral(" = ?");
+  }
+  sql += QStringLiteral(" WHERE rowid = ?");
+  {
+    sql::Statement st = store_->db().prepare(sql);
+    int rc = SQLITE_ERROR;
+    if (st) {
+      const QVariantList values = columnValues(record_);
+      for (int i = 0; i < values.size(); ++i) st.bind(i + 1, values[i]);
+      st.bind(int(values.size()) + 1, rowid);
+      rc = st.step();
+    }
+    s = st ? store_->fromSqlite(rc) : store_->fromSqlite(store_->db().extendedError());
+    if (s && sqlite3_changes(store_->db().db()) == 0)
+      s = Status::error(Status::NotFound, QStringLiteral("the record is no longer in the file"));
+  }
+  if (s) s = store_->commit();
+  if (!s) {
+    store_->rollback();
+    if (s.code() != Status::NotFound) {
+      args.errorText = s.text();
+      sink_.show(MsgId::RecordNotUpdated, args);
+    }
+    return afterFailure(s);
+  }
+  currentRowid_ = rowid;
+  watch();
+  return Status::ok();
+}
+
+Status FileManager::remove() {
+  if (Status s = ensureOpen(); !s) return s;
+  MessageArgs args;
+  args.file = QString::fromLatin1(def().label);
+  if (procedure_) args.procedure = *procedure_;
+  const int recField = def().recordNumberField();
+  const qint64 rowid = recField >= 0 ? record_.number(recField) : currentRowid_;
+  Status s = store_->begin();
+  if (!s) {
+    args.errorText = s.text();
+    sink_.show(MsgId::TransactionCancelled, args);
+    return s;
+  }
+  {
+    sql::Statement st = store_->db().prepare(QStringLiteral("DELETE FROM ") + store_->table() +
+                                             QStringLiteral(" WHERE rowid = ?"));
+    int rc = SQLITE_ERROR;
+    if (st) {
+      st.bind(1, rowid);
+      rc = st.step();
+    }
+    s = st ? store_->fromSqlite(rc) : store_->fromSqlite(store_->db().extendedError());
+  }
+  if (s) s = store_->commit();
+  if (!s) {
+    store_->rollback();
+    args.errorText = s.text();
+    sink_.show(MsgId::RecordNotDeleted, args);
+    return afterFailure(s);
+  }
+  if (reserved_ == rowid) reserved_ = 0;
+  hasWatched_ = false;
+  return Status::ok();
+}
+
+// ---------------------------------------------------------------------------
+
+StoreContext::StoreContext(StoreConfig config, MessageSink& sink) : config_(std::move(config)), sink_(sink) {
+  if (config_.ownerPassword.isEmpty()) config_.ownerPassword = ownerPasswordSetting();
+  for (const FileDef& d : dictionary())
+    files_[size_t(d.id)] = std::make_unique<FileManager>(d.id, config_, sink_, &procedure_);
+}
+
+StoreContext::~StoreContext() = default;
+
+}  // namespace vs

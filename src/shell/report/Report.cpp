@@ -1,1 +1,0 @@
-// Report and process procedures (placeholder until the report engine lands).
