@@ -71,9 +71,7 @@ QDate toDate(qint64 day) {
 
 int weekday(qint64 day) { return int(((day % 7) + 7) % 7); }
 
-QString weekdayName(qint64 day) {
-  return QString::fromLatin1(kWeekdays + 9 * weekday(day), 9).trimmed();
-}
+QString weekdayName(qint64 day) { return QString::fromLatin1(kWeekdays + 9 * weekday(day), 9).trimmed(); }
 
 QString formatSlashes(qint64 day) {
   const QDate d = toDate(day);
@@ -109,7 +107,8 @@ bool parseEntry(const QString& text, qint64* day) {
     *day = 0;
     return true;
   }
-  static const QRegularExpression kForm(QStringLiteral("^([0-9]{4})/([0-9]{1,2})/([0-9]{1,2})$|^([0-9]{4})([0-9]{2})([0-9]{2})$"));
+  static const QRegularExpression kForm(
+      QStringLiteral("^([0-9]{4})/([0-9]{1,2})/([0-9]{1,2})$|^([0-9]{4})([0-9]{2})([0-9]{2})$"));
   const QRegularExpressionMatch m = kForm.match(t);
   if (!m.hasMatch()) return false;
   const int base = m.capturedLength(1) ? 1 : 4;
@@ -120,8 +119,9 @@ bool parseEntry(const QString& text, qint64* day) {
 }
 
 QString entryError() {
-  return QStringLiteral("Enter the date as YYYY/MM/DD or YYYYMMDD (for example 20151224), between 1801 and 9999, "
-                        "or leave it blank.");
+  return QStringLiteral(
+      "Enter the date as YYYY/MM/DD or YYYYMMDD (for example 20151224), between 1801 and 9999, "
+      "or leave it blank.");
 }
 
 }  // namespace vs::dates

@@ -10,7 +10,7 @@ namespace vs::pictures {
 namespace {
 
 struct Parsed {
-  QChar kind;          // 'N', 'S', 'D', 'T' or null for an unknown picture
+  QChar kind;  // 'N', 'S', 'D', 'T' or null for an unknown picture
   bool zeroFill = false;
   int width = 0;
 };
