@@ -1,0 +1,112 @@
+// FormConfig: the settings of one form window.
+//
+// A form edits one record of one file for a request of its list (Insert,
+// Change, View; Delete only asks and never opens the window). Controls are
+// given in tab order; each shows one field of the form's file through a
+// picture. Positions are dialog units of the form's font, relative to the
+// window; a control sits on one tab of the sheet. A memo control is a plain
+// text box unless the config supplies `memoFactory`, which builds the editor
+// (the rich-text MemoEditor plugs in here, with or without its toolbar).
+// Lookups put a button beside a control; the lookup steps run in FormWindow.
+// Hooks: `extend` after the window is built, `changed` when a control's
+// value was put into the buffer (computed fields), `validate` after the
+// required-entry checks (false stops the save), `beforeSave` just before the
+// record is written.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "data/Dictionary.h"
+#include "shell/windows/WindowConfig.h"
+
+class QWidget;
+
+namespace vs {
+
+class FormWindow;
+
+enum class ControlKind { Entry, Spin, Display, Memo, Check, DropList };
+
+struct ControlConfig {
+  QString prompt;  // "&Book:"; empty: none
+  DluRect promptRect;
+  FieldRef field;
+  ControlKind kind = ControlKind::Entry;
+  QString picture;  // "@S26", "@N010", "@D10"
+  QString tip;
+  DluRect rect;
+  int tab = 0;            // sheet tab the control sits on
+  bool recall = false;    // takes part in Ctrl+H field recall
+  bool required = false;  // a blank value stops OK; highlighted light rose
+  bool readOnly = false;  // always read-only (View makes every entry read-only)
+
+  qint64 spinMin = 0, spinMax = 0;                    // Spin
+  QVariant checkedValue = 1, uncheckedValue = 0;      // Check
+  QStringList items;                                  // DropList texts
+  QVariantList itemValues;                            // DropList values (empty: the texts)
+  bool richText = false;                              // Memo: use memoFactory
+  bool toolbar = false;                               // Memo: with the formatting toolbar
+  ButtonConfig dateButton;                            // "Select a Date" beside a date entry
+};
+
+// A button beside a control that picks its value from another file.
+struct LookupConfig {
+  ButtonConfig button;
+  QString name;         // object name of the button
+  FieldRef target;      // the form's field (its control gets the value)
+  QString procedure;    // the lookup list: "NTBookLookup"
+  KeyRef key;           // the lookup file's key on the value
+  FieldRef source;      // the lookup file's field copied back
+};
+
+struct FormExtraButton {
+  ButtonConfig button;
+  QString name;
+  std::function<void(FormWindow&)> onClick;
+};
+
+// An editor for a memo field. The form owns it; value() is what is saved.
+class MemoField {
+ public:
+  virtual ~MemoField() = default;
+  virtual QWidget* widget() = 0;
+  virtual void setValue(const QString& stored) = 0;
+  virtual QString value() const = 0;
+  virtual void setReadOnly(bool readOnly) = 0;
+};
+using MemoFactory = std::function<std::unique_ptr<MemoField>(QWidget* parent, const ControlConfig& control)>;
+
+struct FormConfig {
+  QString procedure;  // "UPDNTBooks"; also the INI section and recall name
+  QString caption;    // layout caption; replaced by the request's while open
+  QString icon;
+  FileId file = FileId::PNotas;
+
+  QStringList tabs;  // sheet tab captions ("&1) General")
+  DluRect sheet;
+  std::vector<ControlConfig> controls;  // in tab order
+  int firstFocus = 0;                   // index into controls
+  std::vector<LookupConfig> lookups;
+
+  ButtonConfig ok, cancel, help;
+  std::vector<FormExtraButton> extraButtons;
+  QString helpProcedure;  // empty: Help does nothing
+
+  DluSize size;  // designed size; also the minimum size
+  FontConfig font;
+  bool resizable = true;
+
+  MemoFactory memoFactory;  // null: plain text boxes
+  std::function<void(FormWindow&)> extend;
+  std::function<void(FormWindow&, FieldRef)> changed;
+  std::function<bool(FormWindow&)> validate;
+  std::function<void(FormWindow&)> beforeSave;
+};
+
+}  // namespace vs

@@ -1,0 +1,30 @@
+// Where windows go: the frame's MDI area when the environment has one, else
+// top-level windows; and their window state at open and close.
+//
+// show() puts the window in the area (its sub-window carries caption, icon
+// and geometry) or shows it top-level, with the designed size as minimum
+// size, and restores the procedure's window state from the INI file when the
+// environment has one. saveState() writes it back; frameOf() is the widget
+// whose geometry the state describes.
+#pragma once
+
+#include <QIcon>
+#include <QSize>
+#include <QString>
+
+class QWidget;
+
+namespace vs {
+
+struct Environment;
+
+namespace WindowHost {
+
+void show(Environment& env, QWidget* window, const QString& procedure, QSize minimum, bool resizable);
+void saveState(Environment& env, QWidget* window, const QString& procedure, bool resizable);
+QWidget* frameOf(QWidget* window);
+// The icon of a config's icon setting: a resource path or a theme name.
+QIcon icon(const QString& name);
+
+}  // namespace WindowHost
+}  // namespace vs
