@@ -1,0 +1,88 @@
+#include "shell/report/PdfOutput.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
+
+namespace vs::report {
+
+QString withPdfExtension(const QString& fileName) {
+  const QFileInfo info(fileName);
+  if (!info.suffix().isEmpty()) return fileName;
+  QString name = fileName;
+  if (name.endsWith(u'.')) name.chop(1);
+  return name + QStringLiteral(".PDF");
+}
+
+Status renderPdf(const PageSet& pages, const QString& scratchPath) {
+  QPdfWriter writer(scratchPath);
+  writer.setResolution(int(kUnitsPerInch));
+  writer.setPageSize(QPageSize(QPageSize::A4));
+  writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+  writer.setCreator(QString::fromLatin1(kPdfCreator));
+  writer.setTitle(QString::fromLatin1(kPdfTitle));
+  QPainter painter;
+  if (!painter.begin(&writer)) return Status::error(Status::IO, QStringLiteral("The PDF writer could not start."));
+  for (int i = 0; i < pages.count(); ++i) {
+    if (i > 0) writer.newPage();
+    paintPage(painter, pages.pages[size_t(i)]);
+  }
+  if (!painter.end()) return Status::error(Status::IO, QStringLiteral("The PDF pages could not be written."));
+  return Status::ok();
+}
+
+Status setPdfInfo(const QString& renderedPath, const QString& procedure, const QString& path) {
+  const QFileInfo target(path);
+  QTemporaryFile out(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
+  out.setAutoRemove(true);
+  if (!out.open())
+    return Status::error(Status::IO, QStringLiteral("Cannot write in %1: %2")
+                                         .arg(QDir::toNativeSeparators(target.absolutePath()), out.errorString()));
+  out.close();
+  try {
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(renderedPath).constData());
+    auto text = [](const QString& s) { return QPDFObjectHandle::newUnicodeString(s.toStdString()); };
+    QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
+    info.replaceKey("/Title", text(QString::fromLatin1(kPdfTitle)));
+    info.replaceKey("/Author", text(QString()));
+    info.replaceKey("/Subject", text(procedure));
+    info.replaceKey("/Keywords", text(QString()));
+    info.replaceKey("/Creator", text(QString::fromLatin1(kPdfCreator)));
+    info.replaceKey("/Producer", text(procedure));
+    pdf.getTrailer().replaceKey("/Info", pdf.makeIndirectObject(info));
+    pdf.getRoot().removeKey("/Metadata");
+    QPDFWriter writer(pdf, QFile::encodeName(out.fileName()).constData());
+    writer.setStreamDataMode(qpdf_s_preserve);
+    writer.write();
+  } catch (const std::exception& e) {
+    return Status::error(Status::IO, QStringLiteral("The PDF file %1 could not be written: %2")
+                                         .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(e.what())));
+  }
+  if (std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+    return Status::error(Status::IO, QStringLiteral("The PDF file %1 could not be written: %2")
+                                         .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(strerror(errno))));
+  out.setAutoRemove(false);
+  return Status::ok();
+}
+
+Status writePdf(const PageSet& pages, const QString& procedure, const QString& path) {
+  QTemporaryFile scratch(QDir::temp().filePath(QStringLiteral("vellumstone-report-XXXXXX.pdf")));
+  if (!scratch.open())
+    return Status::error(Status::IO, QStringLiteral("No scratch file for the PDF: %1").arg(scratch.errorString()));
+  scratch.close();
+  Status s = renderPdf(pages, scratch.fileName());
+  if (!s) return s;
+  return setPdfInfo(scratch.fileName(), procedure, path);
+}
+
+}  // namespace vs::report

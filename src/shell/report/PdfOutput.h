@@ -1,0 +1,35 @@
+// PDF output: the built pages written as a PDF file.
+//
+// QPdfWriter renders the pages (deflate-compressed content streams) into a
+// scratch file; QPDF then replaces the document information — Creator
+// "Vellumstone", Producer and Subject the report procedure's name, Author
+// and Keywords empty, Title kPdfTitle — drops the writer's XMP metadata so
+// that no other title or producer is left in the file, keeps the compressed
+// streams as they are, and writes the result under a temporary name beside
+// the target, which is then renamed over it. On any failure nothing is left
+// at the target (an existing file there is untouched) and the Status says
+// what went wrong in words for the user.
+#pragma once
+
+#include <QString>
+
+#include "data/Status.h"
+#include "shell/report/ReportPages.h"
+
+class QPdfWriter;
+
+namespace vs::report {
+
+inline constexpr const char* kPdfTitle = "Vellumstone Report";
+inline constexpr const char* kPdfCreator = "Vellumstone";
+
+// "report.pdf" stays; "report" becomes "report.PDF".
+QString withPdfExtension(const QString& fileName);
+
+Status writePdf(const PageSet& pages, const QString& procedure, const QString& path);
+
+// The two stages on their own, for measuring them.
+Status renderPdf(const PageSet& pages, const QString& scratchPath);
+Status setPdfInfo(const QString& renderedPath, const QString& procedure, const QString& path);
+
+}  // namespace vs::report

@@ -1,0 +1,249 @@
+#include "shell/report/PreRenderer.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include "shell/richtext/RichText.h"
+
+namespace vs::report {
+
+namespace {
+
+constexpr double kEps = 0.5;  // units: half a 1/1200 inch
+
+QFont textFont(const FontSpec& s) {
+  QFont f(s.family);
+  f.setPixelSize(qMax(1, qRound(s.points * kUnitsPerInch / 72.0)));
+  f.setBold(s.bold);
+  f.setItalic(s.italic);
+  f.setUnderline(s.underline);
+  f.setHintingPreference(QFont::PreferNoHinting);
+  return f;
+}
+
+QFont documentFont(const FontSpec& s) {
+  QFont f(s.family);
+  f.setPointSizeF(s.points);
+  f.setBold(s.bold);
+  f.setItalic(s.italic);
+  f.setUnderline(s.underline);
+  f.setHintingPreference(QFont::PreferNoHinting);
+  return f;
+}
+
+int alignFlags(Align a) {
+  switch (a) {
+    case Align::Center:
+      return Qt::AlignHCenter | Qt::AlignTop;
+    case Align::Right:
+      return Qt::AlignRight | Qt::AlignTop;
+    case Align::Left:
+      break;
+  }
+  return Qt::AlignLeft | Qt::AlignTop;
+}
+
+std::shared_ptr<QTextDocument> layoutText(const QString& text, bool rich, const FontSpec& font, double width) {
+  auto doc = std::make_shared<QTextDocument>();
+  doc->documentLayout()->setPaintDevice(layoutDevice());
+  doc->setDocumentMargin(0);
+  doc->setDefaultFont(documentFont(font));
+  if (rich)
+    rtf::readRtf(text, doc.get());
+  else
+    doc->setPlainText(text);
+  doc->setTextWidth(width);
+  return doc;
+}
+
+std::vector<double> lineBottoms(const QTextDocument& doc) {
+  std::vector<double> out;
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+    const double top = doc.documentLayout()->blockBoundingRect(b).top();
+    const QTextLayout* layout = b.layout();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+      const QTextLine line = layout->lineAt(i);
+      out.push_back(top + line.y() + line.height());
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+MeasuredBand measureBand(const Band& band, const FontSpec& reportFont, const BandValues& values, bool grow) {
+  const FontSpec bandFont = band.font.value_or(reportFont);
+  struct Growth {
+    double bottom, delta;
+  };
+  std::vector<Growth> growths;
+  MeasuredBand out;
+  out.pieces.reserve(band.items.size());
+
+  for (const Item& item : band.items) {
+    const FontSpec font = item.font.value_or(bandFont);
+    MeasuredBand::Piece piece;
+    Primitive& p = piece.prim;
+    const double l = units(item.left), t = units(item.top), w = units(item.width), h = units(item.height);
+    switch (item.kind) {
+      case Item::Kind::HLine:
+        p.kind = Primitive::Kind::Line;
+        p.line = QLineF(l, t, l + w, t);
+        break;
+      case Item::Kind::VLine:
+        p.kind = Primitive::Kind::Line;
+        p.line = QLineF(l, t, l, t + h);
+        break;
+      case Item::Kind::Box: {
+        p.kind = Primitive::Kind::Document;
+        p.doc = layoutText(itemText(item, values), item.rich, font, w);
+        const double needed = p.doc->size().height();
+        const double height = grow ? qMax(h, needed) : h;
+        if (height > h) growths.push_back({t + h, height - h});
+        p.rect = QRectF(l, t, w, height);
+        piece.lineBreaks = lineBottoms(*p.doc);
+        break;
+      }
+      default:
+        p.kind = Primitive::Kind::Text;
+        p.rect = QRectF(l, t, w, h);
+        p.text = itemText(item, values);
+        p.font = textFont(font);
+        p.flags = alignFlags(item.align);
+        break;
+    }
+    out.pieces.push_back(std::move(piece));
+  }
+
+  // Every item below a grown box moves down by the box's growth.
+  auto shiftAt = [&](double y) {
+    double s = 0;
+    for (const Growth& g : growths)
+      if (g.bottom <= y + kEps) s += g.delta;
+    return s;
+  };
+  out.height = units(band.height) + shiftAt(units(band.height));
+  for (size_t i = 0; i < out.pieces.size(); ++i) {
+    MeasuredBand::Piece& piece = out.pieces[i];
+    Primitive& p = piece.prim;
+    const double top = p.kind == Primitive::Kind::Line ? qMin(p.line.y1(), p.line.y2()) : p.rect.top();
+    const double dy = shiftAt(top);
+    if (p.kind == Primitive::Kind::Line) {
+      p.line.translate(0, dy);
+      piece.top = qMin(p.line.y1(), p.line.y2());
+      piece.bottom = qMax(p.line.y1(), p.line.y2());
+    } else {
+      p.rect.translate(0, dy);
+      piece.top = p.rect.top();
+      piece.bottom = p.rect.bottom();
+    }
+    out.height = qMax(out.height, piece.bottom);
+  }
+  return out;
+}
+
+double fitBand(const MeasuredBand& band, double from, double space, bool pageEmpty, double bodyHeight) {
+  Q_UNUSED(bodyHeight);
+  if (band.height - from <= space + kEps) return band.height;
+  if (!pageEmpty) return from;
+  double cut = from + space;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const MeasuredBand::Piece& piece : band.pieces) {
+      if (!(piece.top < cut - kEps && piece.bottom > cut + kEps)) continue;
+      double candidate = piece.top;
+      if (piece.prim.kind == Primitive::Kind::Document) {
+        for (double b : piece.lineBreaks) {
+          const double at = piece.top + b;
+          if (at > from + kEps && at <= cut + kEps) candidate = qMax(candidate, at);
+        }
+      }
+      if (candidate < cut - kEps) {
+        cut = candidate;
+        changed = true;
+      }
+    }
+  }
+  // Nothing fits even on an empty page (a single line taller than the body):
+  // cut it where the page ends.
+  return cut <= from + kEps ? from + space : cut;
+}
+
+PreRenderer::PreRenderer(const PageLayout& layout, Stamps stamps) : layout_(layout), stamps_(std::move(stamps)) {
+  set_.paper = QSizeF(units(kPaperWidth), units(kPaperHeight));
+}
+
+void PreRenderer::place(const MeasuredBand& band, double from, double to, double x, double y) {
+  Page& page = set_.pages.back();
+  const bool last = to >= band.height - kEps;
+  for (const MeasuredBand::Piece& piece : band.pieces) {
+    Primitive p = piece.prim;
+    if (p.kind == Primitive::Kind::Document) {
+      const double start = qMax(piece.top, from), end = qMin(piece.bottom, to);
+      if (end - start <= kEps && !(piece.bottom - piece.top <= kEps && piece.top >= from - kEps && piece.top < to))
+        continue;
+      p.offset = start - piece.top;
+      p.rect = QRectF(x + p.rect.left(), y + (start - from), p.rect.width(), end - start);
+    } else {
+      const bool starts = piece.top >= from - kEps && (piece.top < to - kEps || (last && piece.top <= to + kEps));
+      if (!starts) continue;
+      if (p.kind == Primitive::Kind::Line)
+        p.line.translate(x, y - from);
+      else
+        p.rect.translate(x, y - from);
+    }
+    page.prims.push_back(std::move(p));
+  }
+}
+
+void PreRenderer::openPage(const BandValues& values) {
+  set_.pages.emplace_back();
+  pageOpen_ = true;
+  used_ = 0;
+  if (layout_.header.empty()) return;
+  BandValues v = values;
+  v.page = pageCount();
+  const MeasuredBand header = measureBand(layout_.header, layout_.font, v, false);
+  place(header, 0, header.height, units(layout_.header.left), units(layout_.header.top));
+}
+
+void PreRenderer::closePage() {
+  if (!layout_.footer.empty()) {
+    BandValues v{last_ ? &*last_ : nullptr, &lastLocals_, &stamps_, pageCount()};
+    const MeasuredBand footer = measureBand(layout_.footer, layout_.font, v, false);
+    place(footer, 0, footer.height, units(layout_.footer.left), units(layout_.footer.top));
+  }
+  pageOpen_ = false;
+}
+
+void PreRenderer::addDetail(const RecordBuffer& record, const Locals& locals) {
+  last_ = record;
+  lastLocals_ = locals;
+  ++details_;
+  const double body = units(layout_.bodyHeight);
+  BandValues v{&*last_, &lastLocals_, &stamps_, pageCount() + (pageOpen_ ? 0 : 1)};
+  const MeasuredBand band = measureBand(layout_.detail, layout_.font, v, true);
+  double from = 0;
+  for (;;) {
+    if (!pageOpen_) openPage(v);
+    const double to = fitBand(band, from, body - used_, used_ <= kEps, body);
+    if (to <= from + kEps && band.height > kEps) {
+      closePage();
+      continue;
+    }
+    place(band, from, to, units(layout_.bodyLeft), units(layout_.bodyTop) + used_);
+    used_ += to - from;
+    from = to;
+    if (from >= band.height - kEps) break;
+    closePage();
+  }
+}
+
+PageSet PreRenderer::finish() {
+  if (pageOpen_) closePage();
+  return std::move(set_);
+}
+
+}  // namespace vs::report

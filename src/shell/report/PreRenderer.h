@@ -1,0 +1,68 @@
+// The pre-renderer: measures each band, decides where it goes and builds the
+// report's pages of primitives.
+//
+// addDetail() prints the detail band for one record: its memo boxes are laid
+// out at their width and grow, moving the items below them down. fitBand()
+// is the one page-fit decision: a band that fits in the space left goes on
+// the page; one that does not moves whole to the next page; one taller than
+// the page body is cut at a line boundary of its memo boxes and goes on over
+// as many pages as it needs. Every page gets the header at its top, filled
+// from the record whose band starts (or continues) on it, and the footer at
+// its bottom; page numbers count from 1. finish() closes the last page; a
+// report without any detail band has no pages.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "shell/report/ReportLayout.h"
+#include "shell/report/ReportPages.h"
+#include "shell/report/ReportValues.h"
+
+namespace vs::report {
+
+// One measured band: its pieces at their grown positions, in units from the
+// band's top.
+struct MeasuredBand {
+  struct Piece {
+    Primitive prim;              // rect/line relative to the band's top left
+    double top = 0, bottom = 0;  // vertical extent in the band
+    std::vector<double> lineBreaks;  // Document: where its lines end, from the document's top
+  };
+  std::vector<Piece> pieces;
+  double height = 0;
+};
+
+MeasuredBand measureBand(const Band& band, const FontSpec& reportFont, const BandValues& values, bool grow);
+
+// How far down the band (from `from`) the page can take it, given `space`
+// left on the page: band.height when the rest fits; `from` when the band
+// must move to a fresh page first (it does not fit and the page is not
+// empty); otherwise a cut where no text line is split.
+double fitBand(const MeasuredBand& band, double from, double space, bool pageEmpty, double bodyHeight);
+
+class PreRenderer {
+ public:
+  PreRenderer(const PageLayout& layout, Stamps stamps);
+
+  void addDetail(const RecordBuffer& record, const Locals& locals);
+  PageSet finish();
+  int pageCount() const { return int(set_.pages.size()); }
+  int detailCount() const { return details_; }
+
+ private:
+  void openPage(const BandValues& values);
+  void closePage();
+  void place(const MeasuredBand& band, double from, double to, double x, double y);
+
+  const PageLayout& layout_;
+  Stamps stamps_;
+  PageSet set_;
+  bool pageOpen_ = false;
+  double used_ = 0;  // units of the body used on the open page
+  int details_ = 0;
+  std::optional<RecordBuffer> last_;
+  Locals lastLocals_;
+};
+
+}  // namespace vs::report

@@ -1,0 +1,188 @@
+// The report engine end to end on the fixture report: bands measured and
+// paginated, pages written as a real PDF and read back with poppler and qpdf,
+// and the pages' text dump compared with its golden file.
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTest>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include "FixtureReport.h"
+#include "PdfTools.h"
+#include "shell/report/PdfOutput.h"
+#include "shell/report/PreRenderer.h"
+#include "shell/windows/DialogUnits.h"
+#include "support/Scripted.h"
+
+using namespace vs;
+using namespace vs::report;
+
+namespace {
+
+RecordBuffer note(qint64 recno, const QString& book, int chap, const QString& notes, const QString& cross) {
+  RecordBuffer r(FileId::PNotas);
+  r.set(PNO::RecNumber, recno);
+  r.set(PNO::Book, book);
+  r.set(PNO::Chap, chap);
+  r.setRaw(PNO::Notes.index, notes);
+  r.setRaw(PNO::CrossRef.index, cross);
+  return r;
+}
+
+}  // namespace
+
+class TestReportEngine : public QObject {
+  Q_OBJECT
+
+  PageLayout layout_ = test::fixtureLayout();
+  PageSet pages_;
+  test::TempWorkdir dir_;
+  QString pdf_;
+  QStringList text_;
+
+ private slots:
+  void initTestCase() {
+    registerFontSubstitutes();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    PreRenderer pre(layout_, Stamps::at(QDateTime(QDate(2026, 12, 18), QTime(9, 5))));
+    Locals locals;
+    const RecordBuffer notes[] = {
+        note(1, QStringLiteral("Genesis"), 1, QStringLiteral("Short note one."), QStringLiteral("Ref one.")),
+        note(2, QStringLiteral("Psalms"), 119, test::numberedLines(QStringLiteral("Psalm"), 150),
+             QStringLiteral("Ref two.")),
+        note(3, QStringLiteral("Romans"), 8, test::numberedLines(QStringLiteral("Romans"), 45),
+             QStringLiteral("Ref three.")),
+    };
+    for (const RecordBuffer& r : notes) {
+      test::fixtureHeading(r, locals);
+      pre.addDetail(r, locals);
+    }
+    pages_ = pre.finish();
+    pdf_ = dir_.file(QStringLiteral("fixture.pdf"));
+    const Status s = writePdf(pages_, QStringLiteral("PrintFixtureNotes"), pdf_);
+    QVERIFY2(s.isOk(), qPrintable(s.text()));
+    text_ = test::pdfPages(pdf_);
+  }
+
+  void everyPageHasHeaderFooterAndItsNumber() {
+    QVERIFY(text_.size() >= 4);
+    QCOMPARE(text_.size(), pages_.count());
+    const QRegularExpression pageNo(QStringLiteral("Page\\s+(\\d+)"));
+    for (int i = 0; i < text_.size(); ++i) {
+      const QString& page = text_[i];
+      QVERIFY2(page.contains(QStringLiteral("FIXTURE NOTES")), qPrintable(page));
+      QVERIFY2(page.contains(QStringLiteral("Date: 12/18/26")), qPrintable(page));
+      QVERIFY2(page.contains(QStringLiteral("Time: 9:05")), qPrintable(page));
+      const auto m = pageNo.match(page);
+      QVERIFY(m.hasMatch());
+      QCOMPARE(m.captured(1).toInt(), i + 1);
+    }
+  }
+
+  void longMemoSplitsAtLinesUnderRepeatedHeader() {
+    // Every line of the long note once, in order, over several pages; each of
+    // those pages is headed with the note's own record number.
+    int next = 1, pagesWithPsalm = 0;
+    for (const QString& page : text_) {
+      bool any = false;
+      for (const QString& line : page.split(u'\n')) {
+        const auto m = QRegularExpression(QStringLiteral("Psalm line (\\d{3})")).match(line);
+        if (!m.hasMatch()) continue;
+        QCOMPARE(m.captured(1).toInt(), next++);
+        any = true;
+      }
+      if (any) {
+        ++pagesWithPsalm;
+        QVERIFY2(page.contains(QStringLiteral("000002")), qPrintable(page));
+      }
+    }
+    QCOMPARE(next, 151);
+    QVERIFY(pagesWithPsalm >= 3);
+  }
+
+  void grownBoxPushesItemsBelowAndBandsMoveWhole() {
+    const QString all = text_.join(u'\f');
+    QVERIFY(all.indexOf(QStringLiteral("Ref two.")) > all.indexOf(QStringLiteral("Psalm line 150")));
+    // The third note fits on a page of its own, so it is not split: heading,
+    // all its lines and its cross reference are on one page.
+    int page = -1;
+    for (int i = 0; i < text_.size(); ++i)
+      if (text_[i].contains(QStringLiteral("Romans - Chapter: 8"))) page = i;
+    QVERIFY(page >= 0);
+    QVERIFY(text_[page].contains(QStringLiteral("Romans line 001")));
+    QVERIFY(text_[page].contains(QStringLiteral("Romans line 045")));
+    QVERIFY(text_[page].contains(QStringLiteral("Ref three.")));
+    QVERIFY(text_[page].indexOf(QStringLiteral("Romans line 045")) < text_[page].indexOf(QStringLiteral("Ref three.")));
+  }
+
+  void documentInformationAndCompressedStreams() {
+    const auto info = test::pdfInfo(pdf_);
+    QCOMPARE(info.value(QStringLiteral("Creator")), QStringLiteral("Vellumstone"));
+    QCOMPARE(info.value(QStringLiteral("Producer")), QStringLiteral("PrintFixtureNotes"));
+    QCOMPARE(info.value(QStringLiteral("Subject")), QStringLiteral("PrintFixtureNotes"));
+    QCOMPARE(info.value(QStringLiteral("Title")), QString::fromLatin1(kPdfTitle));
+    QCOMPARE(info.value(QStringLiteral("Author")), QString());
+    QCOMPARE(info.value(QStringLiteral("Keywords")), QString());
+    QCOMPARE(info.value(QStringLiteral("Pages")).toInt(), pages_.count());
+    QVERIFY(info.value(QStringLiteral("Page size")).contains(QStringLiteral("(A4)")));
+
+    int rc = -1;
+    const QString check = test::runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf_}, &rc);
+    QVERIFY2(rc == 0, qPrintable(check));
+
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(pdf_).constData());
+    int streams = 0;
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+      for (QPDFObjectHandle& content : page.getPageContents()) {
+        QCOMPARE(QString::fromStdString(content.getDict().getKey("/Filter").unparse()), QStringLiteral("/FlateDecode"));
+        ++streams;
+      }
+    }
+    QVERIFY(streams >= pages_.count());
+  }
+
+  void pagesMatchGoldenDump() {
+    const QString golden = qEnvironmentVariable("VS_SOURCE_DIR") + QStringLiteral("/tests/report/fixture.golden");
+    const QString dump = dumpPages(pages_);
+    if (qEnvironmentVariableIsSet("VS_UPDATE_GOLDEN")) {
+      QFile out(golden);
+      QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      out.write(dump.toUtf8());
+    }
+    QFile in(golden);
+    QVERIFY2(in.open(QIODevice::ReadOnly), qPrintable(golden));
+    const QStringList want = QString::fromUtf8(in.readAll()).split(u'\n');
+    const QStringList got = dump.split(u'\n');
+    for (int i = 0; i < qMax(want.size(), got.size()); ++i) {
+      const QString w = want.value(i), g = got.value(i);
+      QVERIFY2(w == g, qPrintable(QStringLiteral("line %1\n  want: %2\n  got:  %3").arg(i + 1).arg(w, g)));
+    }
+  }
+
+  void failedWriteLeavesNoFile() {
+    const QString target = dir_.file(QStringLiteral("missing/sub/out.pdf"));
+    const Status s = writePdf(pages_, QStringLiteral("PrintFixtureNotes"), target);
+    QCOMPARE(s.code(), Status::IO);
+    QVERIFY(!s.text().isEmpty());
+    QVERIFY(!QFile::exists(target));
+  }
+
+  void pdfExtensionRule_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no extension") << "/tmp/notes" << "/tmp/notes.PDF";
+    QTest::newRow("has extension") << "/tmp/notes.pdf" << "/tmp/notes.pdf";
+    QTest::newRow("other extension") << "/tmp/notes.txt" << "/tmp/notes.txt";
+    QTest::newRow("dot in folder") << "/tmp/a.b/notes" << "/tmp/a.b/notes.PDF";
+  }
+
+  void pdfExtensionRule() {
+    QFETCH(QString, typed);
+    QTEST(withPdfExtension(typed), "written");
+  }
+};
+
+QTEST_MAIN(TestReportEngine)
+#include "test_reportengine.moc"
