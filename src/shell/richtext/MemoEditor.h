@@ -1,0 +1,91 @@
+// MemoEditor: the rich-text editor of a memo field.
+//
+// setMemo() shows a memo (RTF markup through vs::rtf::readRtf, anything else
+// as plain text) and makes it the editor's clean state; memo() gives the
+// content back: the very text that was set while nothing has been changed
+// (so an untouched memo never looks changed), "" for an emptied editor, and
+// otherwise RTF from vs::rtf::writeRtf. editingFinished() is emitted when an
+// editable editor loses the focus, so a form can put memo() into its record
+// buffer. A display editor (setDisplayOnly, the panes beside lists) is
+// read-only and never emits it: nothing typed there reaches a record.
+//
+// An RTF memo is never cut to its field's size (that would break the
+// markup): memoFits() tells the form whether it may be saved and, if not,
+// gives the message to show; the form refuses to save and keeps everything.
+//
+// The editor can also load and save .rtf files (the formatting toolbar's
+// Open and Save); it remembers the file and whether the text has changed
+// since, for the "Text is changed" question. The document's default font is
+// the editor's own and does not follow later widget font changes (the focus
+// highlight makes the focused control's font bold; that must never reach the
+// stored text).
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QTextEdit>
+
+namespace vs {
+
+class MemoEditor : public QTextEdit {
+  Q_OBJECT
+
+ public:
+  explicit MemoEditor(QWidget* parent = nullptr);
+
+  // Shows the memo; undo history, file binding and change flags start afresh.
+  void setMemo(const QString& memoText);
+  QString memo() const;
+  // True when the content differs from what setMemo() showed (any edit).
+  bool isMemoChanged() const { return memoChanged_; }
+
+  // Read-only display of a list's highlighted row: no editing, no signal.
+  void setDisplayOnly(bool on);
+  bool isDisplayOnly() const { return displayOnly_; }
+
+  // Whether memo() fits a field of maxChars characters (code points). When it
+  // does not and message is given, *message says how long the text is and
+  // what the field holds, naming the field by what.
+  bool memoFits(int maxChars, const QString& what, QString* message = nullptr) const;
+  static QString tooLongMessage(const QString& what, qsizetype length, int maxChars);
+
+  // The document's default font (the font of text without a font of its own).
+  void setMemoFont(const QFont& font);
+  QFont memoFont() const { return memoFont_; }
+
+  // Files: load replaces the content (RTF or plain text) and binds the
+  // editor to the file; save writes RTF and binds it too. On failure they
+  // return false with a reason in *error and change nothing.
+  bool loadFile(const QString& path, QString* error);
+  bool saveFile(const QString& path, QString* error);
+  // Empties the editor (the toolbar's New); the file binding ends.
+  void clearText();
+  QString fileName() const { return fileName_; }
+  // True when the text was loaded from (or saved to) a file and has been
+  // changed since.
+  bool isFileTextChanged() const { return !fileName_.isEmpty() && fileChanged_; }
+
+ signals:
+  void editingFinished();
+
+ protected:
+  void focusOutEvent(QFocusEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void loadDocument(const QString& text, const QByteArray* bytes);
+  void onContentsChanged();
+
+  QString original_;
+  QString fileName_;
+  QFont memoFont_;
+  bool memoChanged_ = false;
+  bool fileChanged_ = false;
+  bool loading_ = false;
+  bool displayOnly_ = false;
+};
+
+// Character count of a memo as the store counts it (Unicode code points).
+qsizetype memoLength(const QString& text);
+
+}  // namespace vs
