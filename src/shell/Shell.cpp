@@ -1,17 +1,97 @@
 #include "shell/Shell.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QSettings>
 
 #include "notes/Notes.h"
+#include "platform/Dialogs.h"
+#include "platform/DragOption.h"
+#include "platform/Trace.h"
+#include "shell/Frame.h"
+#include "shell/Wallpaper.h"
+#include "shell/windows/Context.h"
+#include "shell/windows/DialogUnits.h"
+#include "shell/windows/Procedures.h"
 
 namespace vs {
 
-void registerAllProcedures() { notes::registerProcedures(); }
+namespace {
+
+// User administration is not part of the system: the "&Users" entry only
+// says so.
+void defineShellProcedures() {
+  Procedures::define(QStringLiteral("ChangePassword"), [](ProcedureCall call) {
+    MessageArgs args;
+    args.message = QStringLiteral("ChangePassword");
+    args.procedure = args.message;
+    call.context.sink().show(MsgId::ProcedureNotDefined, args);
+    call.done();
+  });
+}
+
+}  // namespace
+
+void registerAllProcedures() {
+  defineShellProcedures();
+  notes::registerProcedures();
+}
+
+QString workingFolder() {
+  const QString home = qEnvironmentVariable("VELLUMSTONE_HOME");
+  if (!home.isEmpty()) return QDir(home).absolutePath();
+  return QDir::home().filePath(QStringLiteral("Vellumstone"));
+}
+
+QString iniFile(const QString& folder) { return QDir(folder).filePath(QStringLiteral("Vellumstone.INI")); }
 
 int runProgram(int argc, char** argv) {
   QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Vellumstone"));
+  registerFontSubstitutes();
   registerAllProcedures();
-  return 0;
+
+  const QString folder = workingFolder();
+  if (!QDir().mkpath(folder) || !QDir::setCurrent(folder)) {
+    std::fprintf(stderr, "vellumstone: cannot use the working folder %s\n", qPrintable(folder));
+    return 1;
+  }
+
+  // 1. The error manager.
+  platform::DialogSink sink(nullptr, platform::endProgramAfterFatal);
+  // 2. The settings file.
+  auto ini = std::make_unique<QSettings>(iniFile(folder), QSettings::IniFormat);
+  // 3. The store of the first context.
+  Environment env;
+  env.store.folder = folder;
+  env.sink = &sink;
+  env.ini = ini.get();
+  auto first = std::make_unique<StoreContext>(env.store, sink);
+  // 4. The networking trace.
+  const platform::Trace trace(QApplication::arguments());
+  trace.start();
+  // 5. The program icon.
+  QApplication::setWindowIcon(programIcon());
+  // 6. The drag option.
+  platform::DragOption drag;
+  drag.start();
+  // 7. The frame Main until it closes.
+  int code = 0;
+  {
+    Frame frame(env, first.get());
+    sink.setParent(&frame);
+    frame.show();
+    code = app.exec();
+    sink.setParent(nullptr);
+  }
+
+  trace.shutdown();
+  drag.shutdown();
+  env.ini = nullptr;
+  ini->sync();
+  ini.reset();
+  first.reset();
+  return code;
 }
 
 }  // namespace vs

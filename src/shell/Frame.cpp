@@ -1,0 +1,193 @@
+#include "shell/Frame.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusTipEvent>
+
+#include "platform/Dialogs.h"
+#include "platform/Launcher.h"
+#include "platform/ScansFolder.h"
+#include "shell/Wallpaper.h"
+#include "shell/windows/Context.h"
+#include "shell/windows/Procedures.h"
+#include "shell/windows/WindowState.h"
+
+namespace vs {
+
+namespace {
+const QString kSection = QStringLiteral("Main");
+}
+
+Frame::Frame(Environment& env, StoreContext* first, QWidget* parent) : QMainWindow(parent), env_(env), first_(first) {
+  if (first_) first_->setProcedure(kSection);
+  setObjectName(kSection);
+  setWindowTitle(QStringLiteral("Vellumstone"));
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPointSizeF(QApplication::font().pointSizeF());
+  setFont(font);
+
+  area_ = new WallpaperArea(this);
+  area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setCentralWidget(area_);
+  env_.area = area_;
+  env_.frame = this;
+
+  buildMenu();
+  status_ = new FrameStatus(statusBar());
+  resize(1024, 720);
+  if (env_.ini) WindowState::restore(*env_.ini, kSection, this, true);
+}
+
+Frame::~Frame() = default;
+
+void Frame::buildMenu() {
+  QMenu* menu = nullptr;
+  for (const MenuEntry& e : frameMenu()) {
+    const QString text = QString::fromUtf8(e.text);
+    QAction* action = nullptr;
+    if (e.action == MenuAction::Submenu) {
+      menu = menuBar()->addMenu(text);
+      continue;
+    }
+    if (e.onBar) {
+      action = menuBar()->addAction(text);
+    } else if (e.action == MenuAction::Separator) {
+      menu->addSeparator();
+      continue;
+    } else if (e.action == MenuAction::WindowList) {
+      windowMenu_ = menu;
+      connect(menu, &QMenu::aboutToShow, this, [this, menu] { fillWindowList(menu); });
+      continue;
+    } else {
+      action = menu->addAction(text);
+    }
+    action->setStatusTip(QString::fromUtf8(e.statusText));
+    connect(action, &QAction::triggered, this, [this, &e] { run(e); });
+  }
+}
+
+void Frame::fillWindowList(QMenu* menu) {
+  qDeleteAll(windowList_);
+  windowList_.clear();
+  const QList<QMdiSubWindow*> windows = area_->subWindowList();
+  if (windows.isEmpty()) return;
+  windowList_ << menu->addSeparator();
+  int n = 0;
+  for (QMdiSubWindow* sub : windows) {
+    ++n;
+    const QString title = sub->windowTitle();
+    QAction* a = menu->addAction(n < 10 ? QStringLiteral("&%1 %2").arg(n).arg(title) : title);
+    a->setCheckable(true);
+    a->setChecked(sub == area_->activeSubWindow());
+    connect(a, &QAction::triggered, this, [this, sub] {
+      if (area_->subWindowList().contains(sub)) area_->setActiveSubWindow(sub);
+    });
+    windowList_ << a;
+  }
+}
+
+QAction* Frame::barAction(const QString& text) const {
+  for (QAction* a : menuBar()->actions())
+    if (a->text() == text) return a;
+  return nullptr;
+}
+
+QAction* Frame::item(const QString& menu, const QString& text) const {
+  QAction* bar = barAction(menu);
+  if (!bar || !bar->menu()) return nullptr;
+  for (QAction* a : bar->menu()->actions())
+    if (a->text() == text) return a;
+  return nullptr;
+}
+
+void Frame::editAction(const char* slot) {
+  QWidget* w = QApplication::focusWidget();
+  if (!w) return;
+  const QByteArray signature = QByteArray(slot) + "()";
+  if (w->metaObject()->indexOfSlot(signature.constData()) >= 0) QMetaObject::invokeMethod(w, slot);
+}
+
+void Frame::run(const MenuEntry& e) {
+  switch (e.action) {
+    case MenuAction::Start:
+      Procedures::start(env_, QString::fromUtf8(e.procedure), e.stack);
+      break;
+    case MenuAction::PrintSetup:
+      platform::dialogs().printSetup(this);
+      break;
+    case MenuAction::Exit:
+      close();
+      break;
+    case MenuAction::Cut:
+      editAction("cut");
+      break;
+    case MenuAction::Copy:
+      editAction("copy");
+      break;
+    case MenuAction::Paste:
+      editAction("paste");
+      break;
+    case MenuAction::Tile:
+      area_->tileSubWindows();
+      break;
+    case MenuAction::Cascade:
+      area_->cascadeSubWindows();
+      break;
+    case MenuAction::ArrangeIcons:
+      arrangeIcons();
+      break;
+    case MenuAction::ReadHelp:
+      platform::launch(this, QString::fromLatin1(kHelpDocument));
+      break;
+    case MenuAction::Submenu:
+    case MenuAction::Separator:
+    case MenuAction::WindowList:
+      break;
+  }
+}
+
+void Frame::arrangeIcons() {
+  const QRect room = area_->viewport()->rect();
+  int x = 0, y = room.bottom() + 1, rowHeight = 0;
+  for (QMdiSubWindow* sub : area_->subWindowList()) {
+    if (!sub->isMinimized()) continue;
+    const QSize s = sub->size();
+    if (x > 0 && x + s.width() > room.width()) {
+      x = 0;
+      y -= rowHeight;
+      rowHeight = 0;
+    }
+    rowHeight = std::max(rowHeight, s.height());
+    sub->move(x, y - s.height());
+    x += s.width();
+  }
+}
+
+bool Frame::event(QEvent* event) {
+  if (event->type() == QEvent::StatusTip) {
+    status_->showStatusText(static_cast<QStatusTipEvent*>(event)->tip());
+    return true;
+  }
+  return QMainWindow::event(event);
+}
+
+void Frame::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (opened_) return;
+  opened_ = true;
+  status_->showBanner();
+  platform::setScansFolder(platform::defaultScansFolder());
+}
+
+void Frame::closeEvent(QCloseEvent* event) {
+  area_->closeAllSubWindows();
+  if (env_.ini) WindowState::save(*env_.ini, kSection, this, true);
+  if (first_) first_->setProcedure(QString());
+  event->accept();
+}
+
+}  // namespace vs

@@ -1,0 +1,97 @@
+#include "shell/Wallpaper.h"
+
+#include <QLinearGradient>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QRadialGradient>
+
+namespace vs {
+
+namespace {
+
+// An open book whose pages curve up from the spine, centred on (0, 0), about
+// 2 units wide and 1 high.
+QPainterPath openBook() {
+  QPainterPath p;
+  p.moveTo(0, -0.35);
+  p.cubicTo(-0.35, -0.55, -0.75, -0.55, -1.0, -0.42);
+  p.lineTo(-1.0, 0.45);
+  p.cubicTo(-0.75, 0.32, -0.35, 0.32, 0, 0.52);
+  p.cubicTo(0.35, 0.32, 0.75, 0.32, 1.0, 0.45);
+  p.lineTo(1.0, -0.42);
+  p.cubicTo(0.75, -0.55, 0.35, -0.55, 0, -0.35);
+  p.closeSubpath();
+  return p;
+}
+
+void drawCross(QPainter& p, QPointF centre, double height, const QColor& colour) {
+  const double w = height * 0.16;
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour);
+  p.drawRect(QRectF(centre.x() - w / 2, centre.y() - height / 2, w, height));
+  p.drawRect(QRectF(centre.x() - height * 0.32, centre.y() - height * 0.22, height * 0.64, w));
+}
+
+}  // namespace
+
+WallpaperArea::WallpaperArea(QWidget* parent) : QMdiArea(parent) {}
+
+void WallpaperArea::paintEvent(QPaintEvent* event) {
+  QPainter p(viewport());
+  const QRectF r = viewport()->rect();
+  QLinearGradient sky(r.topLeft(), r.bottomLeft());
+  sky.setColorAt(0, QColor(0xf4, 0xec, 0xd8));
+  sky.setColorAt(1, QColor(0xd9, 0xc9, 0xa3));
+  p.fillRect(event->rect(), sky);
+
+  const double size = std::min(r.width() / 2.6, r.height() / 1.8);
+  if (size < 24) return;
+  const QPointF c = r.center();
+  QRadialGradient glow(c, size * 1.1);
+  glow.setColorAt(0, QColor(255, 250, 235, 150));
+  glow.setColorAt(1, QColor(255, 250, 235, 0));
+  p.fillRect(event->rect(), glow);
+
+  p.setRenderHint(QPainter::Antialiasing);
+  p.save();
+  p.translate(c.x(), c.y() + size * 0.25);
+  p.scale(size, size);
+  p.setPen(QPen(QColor(0x8a, 0x6d, 0x3b, 70), 0.02));
+  p.setBrush(QColor(0xff, 0xfb, 0xf0, 90));
+  p.drawPath(openBook());
+  p.setPen(QPen(QColor(0x8a, 0x6d, 0x3b, 45), 0.012));
+  for (int i = 1; i <= 5; ++i) {
+    const double y = -0.32 + i * 0.12;
+    p.drawLine(QPointF(-0.85, y), QPointF(-0.12, y + 0.06));
+    p.drawLine(QPointF(0.12, y + 0.06), QPointF(0.85, y));
+  }
+  p.drawLine(QPointF(0, -0.35), QPointF(0, 0.52));
+  p.restore();
+  drawCross(p, QPointF(c.x(), c.y() - size * 0.55), size * 0.7, QColor(0x8a, 0x6d, 0x3b, 55));
+}
+
+QIcon programIcon() {
+  QIcon icon;
+  for (int s : {16, 24, 32, 48, 64, 128}) {
+    QPixmap pm(s, s);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF cover(s * 0.18, s * 0.08, s * 0.66, s * 0.84);
+    p.setPen(QPen(QColor(0x3b, 0x1f, 0x0e), std::max(1.0, s / 32.0)));
+    p.setBrush(QColor(0x6b, 0x2d, 0x16));
+    p.drawRoundedRect(cover, s * 0.06, s * 0.06);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xf3, 0xe7, 0xc6));
+    p.drawRect(QRectF(cover.right() - s * 0.06, cover.top() + s * 0.05, s * 0.06, cover.height() - s * 0.1));
+    drawCross(p, QPointF(cover.center().x() - s * 0.03, cover.center().y() - s * 0.04), s * 0.46,
+              QColor(0xe8, 0xc5, 0x5a));
+    p.end();
+    icon.addPixmap(pm);
+  }
+  return icon;
+}
+
+}  // namespace vs
