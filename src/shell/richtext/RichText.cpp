@@ -1,13 +1,47 @@
 #include "shell/richtext/RichText.h"
 
+#include <QStringDecoder>
 #include <QTextDocument>
+
+#include "shell/richtext/RtfCodePages.h"
+#include "shell/richtext/RtfReader.h"
+#include "shell/richtext/RtfWriter.h"
 
 namespace vs::rtf {
 
-// Placeholder until the reader and writer land: plain text only.
-bool isRtf(const QString& text) { return text.trimmed().startsWith(QLatin1String("{\\rtf")); }
-void readRtf(const QString& memo, QTextDocument* doc) { doc->setPlainText(memo); }
-void readRtf(const QByteArray& bytes, QTextDocument* doc) { doc->setPlainText(QString::fromLatin1(bytes)); }
-QString writeRtf(const QTextDocument& doc) { return doc.toPlainText(); }
+namespace {
+
+template <typename Chars>
+bool startsWithRtf(const Chars& text) {
+  qsizetype i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
+  static constexpr char kMagic[] = "{\\rtf";
+  for (int k = 0; k < 5; ++k, ++i)
+    if (i >= text.size() || text[i] != kMagic[k]) return false;
+  return true;
+}
+
+}  // namespace
+
+bool isRtf(const QString& text) { return startsWithRtf(text); }
+bool isRtf(const QByteArray& bytes) { return startsWithRtf(bytes); }
+
+void readRtf(const QString& memo, QTextDocument* doc) {
+  if (isRtf(memo)) return readRtfMarkup(memo, doc);
+  doc->setPlainText(memo);
+}
+
+void readRtf(const QByteArray& bytes, QTextDocument* doc) {
+  if (isRtf(bytes)) return readRtfMarkup(QString::fromLatin1(bytes), doc);
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8.decode(bytes);
+  if (utf8.hasError()) {
+    text.clear();
+    appendDecoded(text, bytes, 1252);
+  }
+  doc->setPlainText(text);
+}
+
+QString writeRtf(const QTextDocument& doc) { return writeRtfMarkup(doc); }
 
 }  // namespace vs::rtf

@@ -3,22 +3,35 @@
 // Memos edited with the rich-text editor hold RTF markup. readRtf() fills a
 // document from RTF (or from plain text, when the memo does not start with
 // "{\rtf"); it never fails outright: broken or hostile input gives as much
-// text as can be recovered. writeRtf() gives RTF that WordPad, Word and
-// LibreOffice read, and that readRtf() reads back to the same text and
-// formatting.
+// text as can be recovered, in time linear in its length. writeRtf() gives RTF
+// that WordPad, Word and LibreOffice read, and that readRtf() reads back to the
+// same text and formatting.
+//
+// What the reader understands and the writer writes: bold, italic, underline,
+// strike-out, font family and size, foreground and highlight colours, super-
+// and subscript; paragraph alignment, indents, spacing and tab stops; lists
+// (bullets, decimal, lower/upper letters, lower/upper roman) and PNG/JPEG
+// pictures. A font's RTF charset is kept on the character format as the
+// integer property kFontCharsetProperty (absent for ANSI).
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <QTextFormat>
 
 class QTextDocument;
 
 namespace vs::rtf {
 
+inline constexpr int kFontCharsetProperty = QTextFormat::UserProperty + 0x5254;
+
 // True when the text is RTF markup (starts with "{\rtf", leading blanks allowed).
 bool isRtf(const QString& text);
+bool isRtf(const QByteArray& bytes);
 // Replaces the document's content with the memo's text, RTF or plain.
 void readRtf(const QString& memo, QTextDocument* doc);
+// The same for file contents; plain text is taken as UTF-8 when it is valid
+// UTF-8 and as code page 1252 otherwise.
 void readRtf(const QByteArray& bytes, QTextDocument* doc);
 // The document as RTF; every character outside code page 1252 as \uN?, so the
 // result is plain ASCII.

@@ -1,0 +1,870 @@
+#include "shell/richtext/RtfReader.h"
+
+#include <QFont>
+#include <QTextDocument>
+#include <vector>
+
+#include "shell/richtext/RtfBuilder.h"
+#include "shell/richtext/RtfCodePages.h"
+#include "shell/richtext/RtfLexer.h"
+#include "shell/richtext/RtfWords.h"
+
+namespace vs::rtf {
+
+namespace {
+
+enum class Dest : unsigned char {
+  Text,
+  Skip,
+  FontTable,
+  FontAlt,
+  ColorTable,
+  ListTable,
+  List,
+  ListLevel,
+  LevelText,
+  OverrideTable,
+  Override,
+  Pict,
+  PnText,
+  Pn,
+  PnBefore,
+  Upr,
+};
+
+struct State {
+  Dest dest = Dest::Text;
+  bool opensDest = false;
+  int uc = 1;
+  CharProps ch;
+  ParaProps para;
+};
+
+struct ListLevel {
+  int nfc = 0;
+  QString text;
+};
+
+constexpr int kMaxTwips = 100'000;
+constexpr int kMaxTabs = 64;
+constexpr int kMaxTableEntries = 4096;
+
+int clampTwips(int v) { return std::clamp(v, -kMaxTwips, kMaxTwips); }
+
+QTextListFormat::Style bulletStyle(QStringView text) {
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u == 'o' || u == 0x25E6 || u == 0x25CB) return QTextListFormat::ListCircle;
+    if (u == 0x25AA || u == 0x25A0 || u == 0xA7 || u == 0xF0A7 || u == 0xF06E) return QTextListFormat::ListSquare;
+  }
+  return QTextListFormat::ListDisc;
+}
+
+// Word's number formats (\levelnfc); 0 means "no number", 255 in RTF.
+QTextListFormat::Style nfcStyle(int nfc, QStringView text) {
+  switch (nfc) {
+    case 1:
+      return QTextListFormat::ListUpperRoman;
+    case 2:
+      return QTextListFormat::ListLowerRoman;
+    case 3:
+      return QTextListFormat::ListUpperAlpha;
+    case 4:
+      return QTextListFormat::ListLowerAlpha;
+    case 23:
+      return bulletStyle(text);
+    case 255:
+      return QTextListFormat::ListStyleUndefined;
+    default:
+      return QTextListFormat::ListDecimal;
+  }
+}
+
+class Parser {
+ public:
+  Parser(QStringView in, QTextDocument* doc) : lexer_(in), builder_(doc), doc_(doc) {
+    stack_.reserve(64);
+    stack_.emplace_back();
+    builder_.setFonts(&fonts_);
+    builder_.setColors(&colors_);
+  }
+
+  void run();
+
+ private:
+  State& top() { return stack_.back(); }
+  void openGroup();
+  void closeGroup();
+  void endDestination(const State& closed);
+  void onWord(const RtfToken& t);
+  bool onDestination(Word w);
+  void onSymbol(char16_t c);
+  void onText(QStringView text);
+  void onPictData(QStringView text);
+  void put(QStringView text);
+  void put(char16_t c) { put(QStringView(&c, 1)); }
+  void flushBytes();
+  int codePage() const;
+  void commitFont();
+  void endParagraph(bool last);
+  ListRef listFor(const ParaProps& p) const;
+  void insertPicture();
+  void setDefaultFont();
+
+  RtfLexer lexer_;
+  RtfBuilder builder_;
+  QTextDocument* doc_;
+  std::vector<State> stack_;
+  int overflow_ = 0;
+  bool ignorable_ = false;
+  bool rootClosed_ = false;
+  int skipUnits_ = 0;
+  QByteArray bytes_;
+  int docCodePage_ = 1252;
+  int deff_ = -1;
+
+  QHash<int, RtfFont> fonts_;
+  int fontIndex_ = -1;
+  RtfFont font_;
+  QList<QColor> colors_;
+  int red_ = 0, green_ = 0, blue_ = 0;
+  bool colorGiven_ = false;
+
+  QHash<int, QList<ListLevel>> lists_;  // by \listid
+  QList<ListLevel> list_;
+  int listId_ = 0;
+  int level_ = -1;             // index in list_ of the \listlevel being read; -1: dropped
+  QHash<int, int> overrides_;  // \ls to \listid
+  int overrideListId_ = 0, overrideLs_ = 0;
+
+  QString pnText_;    // \pntext / \listtext of the current paragraph
+  QString pnBullet_;  // \pntxtb of the \pn being read
+  int pnLevel_ = 0, pnStyle_ = 0;
+
+  QByteArray pict_;
+  int pictKind_ = 0;  // 1 png, 2 jpeg, 3 other
+  int picw_ = 0, pich_ = 0, picwGoal_ = 0, pichGoal_ = 0, scaleX_ = 100, scaleY_ = 100;
+  int nibble_ = -1;
+  int tabType_ = QTextOption::LeftTab;
+};
+
+void Parser::run() {
+  for (;;) {
+    const RtfToken t = lexer_.next();
+    if (t.kind == RtfToken::End) break;
+    if (t.kind != RtfToken::Hex) flushBytes();
+    if (t.kind == RtfToken::GroupOpen) {
+      openGroup();
+      continue;
+    }
+    if (t.kind == RtfToken::GroupClose) {
+      closeGroup();
+      continue;
+    }
+    if (overflow_ > 0 || top().dest == Dest::Skip) continue;
+    const bool ignorable = std::exchange(ignorable_, false);
+    switch (t.kind) {
+      case RtfToken::Word:
+        if (skipUnits_ > 0) {
+          --skipUnits_;
+        } else if (ignorable && !isDestination(lookupWord(t.text))) {
+          top().dest = Dest::Skip;
+          top().opensDest = true;
+        } else {
+          onWord(t);
+        }
+        break;
+      case RtfToken::Symbol:
+        if (skipUnits_ > 0) {
+          --skipUnits_;
+        } else {
+          onSymbol(t.symbol);
+        }
+        break;
+      case RtfToken::Hex:
+        if (skipUnits_ > 0) {
+          --skipUnits_;
+        } else if (top().dest == Dest::Pict) {
+          onPictData(QStringView());
+        } else if (t.symbol != 0) {
+          bytes_.append(char(t.symbol));
+        }
+        break;
+      case RtfToken::Text:
+        if (top().dest == Dest::Pict) {
+          onPictData(t.text);
+        } else {
+          onText(t.text);
+        }
+        break;
+      case RtfToken::Binary:
+        if (top().dest == Dest::Pict && pict_.size() + t.text.size() <= kMaxPictureBytes) {
+          pict_ += t.text.toLatin1();
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  flushBytes();
+  commitFont();
+  endParagraph(true);
+}
+
+void Parser::openGroup() {
+  skipUnits_ = 0;
+  ignorable_ = false;
+  if (overflow_ > 0 || int(stack_.size()) > kMaxDepth) {
+    ++overflow_;
+    return;
+  }
+  State s = top();
+  s.opensDest = false;
+  stack_.push_back(std::move(s));
+}
+
+void Parser::closeGroup() {
+  skipUnits_ = 0;
+  ignorable_ = false;
+  if (overflow_ > 0) {
+    --overflow_;
+    return;
+  }
+  if (stack_.size() <= 1) return;  // an unbalanced brace
+  if (stack_.size() == 2) {
+    // The document's own group ends: keep its state for the last paragraph.
+    rootClosed_ = true;
+    return;
+  }
+  const State closed = std::move(stack_.back());
+  stack_.pop_back();
+  if (closed.opensDest)
+    endDestination(closed);
+  else if (closed.dest == Dest::FontTable)
+    commitFont();
+}
+
+void Parser::endDestination(const State& closed) {
+  switch (closed.dest) {
+    case Dest::FontTable:
+      commitFont();
+      setDefaultFont();
+      break;
+    case Dest::ColorTable:
+      break;
+    case Dest::List:
+      if (lists_.size() < kMaxTableEntries) lists_.insert(listId_, list_);
+      list_.clear();
+      break;
+    case Dest::Override:
+      if (overrideLs_ > 0 && overrides_.size() < kMaxTableEntries) overrides_.insert(overrideLs_, overrideListId_);
+      overrideLs_ = overrideListId_ = 0;
+      break;
+    case Dest::Pn:
+      top().para.pnLevel = pnLevel_;
+      top().para.pnStyle =
+          pnLevel_ == 10 ? bulletStyle(pnBullet_) : (pnStyle_ ? pnStyle_ : QTextListFormat::ListDecimal);
+      break;
+    case Dest::Pict:
+      if (top().dest == Dest::Text) insertPicture();
+      pict_.clear();
+      break;
+    default:
+      break;
+  }
+}
+
+void Parser::commitFont() {
+  if (fontIndex_ < 0) return;
+  font_.name = font_.name.trimmed();
+  if (font_.name.endsWith(u';')) font_.name.chop(1);
+  font_.altName = font_.altName.trimmed();
+  if (font_.altName.endsWith(u';')) font_.altName.chop(1);
+  if (fonts_.size() < kMaxTableEntries || fonts_.contains(fontIndex_)) fonts_.insert(fontIndex_, font_);
+  fontIndex_ = -1;
+  font_ = RtfFont();
+}
+
+void Parser::setDefaultFont() {
+  builder_.setDefaultFont(deff_);
+  const auto it = fonts_.constFind(deff_);
+  if (it == fonts_.constEnd() || it->name.isEmpty()) return;
+  QFont f = doc_->defaultFont();
+  f.setFamilies(it->altName.isEmpty() ? QStringList{it->name} : QStringList{it->name, it->altName});
+  doc_->setDefaultFont(f);
+}
+
+bool Parser::onDestination(Word w) {
+  State& s = top();
+  const Dest d = s.dest;
+  auto open = [&s](Dest to) {
+    s.dest = to;
+    s.opensDest = true;
+  };
+  switch (w) {
+    case Word::Fonttbl:
+      open(Dest::FontTable);
+      break;
+    case Word::Falt:
+      if (d == Dest::FontTable) open(Dest::FontAlt);
+      break;
+    case Word::Colortbl:
+      open(Dest::ColorTable);
+      break;
+    case Word::Listtable:
+      open(Dest::ListTable);
+      break;
+    case Word::List:
+      if (d == Dest::ListTable) {
+        open(Dest::List);
+        list_.clear();
+        listId_ = 0;
+      }
+      break;
+    case Word::Listlevel:
+      if (d == Dest::List) {
+        open(Dest::ListLevel);
+        level_ = -1;
+        if (list_.size() < 9) {
+          list_.append(ListLevel{});
+          level_ = int(list_.size()) - 1;
+        }
+      }
+      break;
+    case Word::Leveltext:
+      if (d == Dest::ListLevel) open(Dest::LevelText);
+      break;
+    case Word::Listoverridetable:
+      open(Dest::OverrideTable);
+      break;
+    case Word::Listoverride:
+      if (d == Dest::OverrideTable) open(Dest::Override);
+      break;
+    case Word::Pict:
+      open(Dest::Pict);
+      pict_.clear();
+      pictKind_ = picw_ = pich_ = picwGoal_ = pichGoal_ = 0;
+      scaleX_ = scaleY_ = 100;
+      nibble_ = -1;
+      break;
+    case Word::Pntext:
+    case Word::Listtext:
+      if (d == Dest::Text) open(Dest::PnText);
+      break;
+    case Word::Pn:
+      if (d == Dest::Text) {
+        open(Dest::Pn);
+        pnLevel_ = pnStyle_ = 0;
+        pnBullet_.clear();
+      }
+      break;
+    case Word::Pntxtb:
+      if (d == Dest::Pn) open(Dest::PnBefore);
+      break;
+    case Word::Upr:
+      if (d == Dest::Text) open(Dest::Upr);
+      break;
+    case Word::Ud:
+      if (d == Dest::Upr) open(Dest::Text);
+      break;
+    case Word::Skipped:
+      open(Dest::Skip);
+      break;
+    case Word::Shppict:
+    case Word::Field:
+    case Word::Fldrslt:
+      break;
+    default:
+      return false;
+  }
+  return true;
+}
+
+void Parser::onWord(const RtfToken& t) {
+  const Word w = lookupWord(t.text);
+  if (isDestination(w)) {
+    onDestination(w);
+    return;
+  }
+  State& s = top();
+  const int p = t.param;
+  const bool on = !t.hasParam || p != 0;
+  CharProps& ch = s.ch;
+  ParaProps& para = s.para;
+  switch (w) {
+    case Word::Ansicpg:
+      if (upperHalf(p) || isDoubleByte(p)) docCodePage_ = p;
+      break;
+    case Word::Ansi:
+      docCodePage_ = 1252;
+      break;
+    case Word::Mac:
+      docCodePage_ = 10000;
+      break;
+    case Word::Pc:
+      docCodePage_ = 437;
+      break;
+    case Word::Pca:
+      docCodePage_ = 850;
+      break;
+    case Word::Deff:
+      deff_ = p;
+      ch.font = p;
+      builder_.setDefaultFont(p);
+      break;
+    case Word::Uc:
+      s.uc = std::clamp(p, 0, 16);
+      break;
+    case Word::U: {
+      const int unit = p < 0 ? p + 65536 : p;
+      if (unit > 0 && unit < 65536) put(char16_t(unit));
+      skipUnits_ = s.uc;
+      break;
+    }
+    case Word::F:
+      if (s.dest == Dest::FontTable) {
+        commitFont();
+        fontIndex_ = p;
+      } else {
+        ch.font = p;
+      }
+      break;
+    case Word::Fcharset:
+      if (s.dest == Dest::FontTable) font_.charset = std::clamp(p, 0, 255);
+      break;
+    case Word::Fnil:
+      font_.styleHint = QFont::AnyStyle;
+      break;
+    case Word::Froman:
+      font_.styleHint = QFont::Serif;
+      break;
+    case Word::Fswiss:
+      font_.styleHint = QFont::SansSerif;
+      break;
+    case Word::Fmodern:
+      font_.styleHint = QFont::TypeWriter;
+      break;
+    case Word::Fscript:
+      font_.styleHint = QFont::Cursive;
+      break;
+    case Word::Fdecor:
+      font_.styleHint = QFont::Decorative;
+      break;
+    case Word::Ftech:
+      font_.styleHint = QFont::AnyStyle;
+      break;
+    case Word::Red:
+      red_ = std::clamp(p, 0, 255);
+      colorGiven_ = true;
+      break;
+    case Word::Green:
+      green_ = std::clamp(p, 0, 255);
+      colorGiven_ = true;
+      break;
+    case Word::Blue:
+      blue_ = std::clamp(p, 0, 255);
+      colorGiven_ = true;
+      break;
+    case Word::Levelnfc:
+      if (s.dest == Dest::ListLevel && level_ >= 0) list_[level_].nfc = p;
+      break;
+    case Word::Listid:
+      if (s.dest == Dest::List) listId_ = p;
+      if (s.dest == Dest::Override) overrideListId_ = p;
+      break;
+    case Word::Ls:
+      if (s.dest == Dest::Override)
+        overrideLs_ = p;
+      else
+        para.ls = std::max(p, 0);
+      break;
+    case Word::Ilvl:
+      para.ilvl = std::clamp(p, 0, 8);
+      break;
+    case Word::Pngblip:
+      pictKind_ = 1;
+      break;
+    case Word::Jpegblip:
+      pictKind_ = 2;
+      break;
+    case Word::Otherblip:
+      pictKind_ = 3;
+      break;
+    case Word::Picw:
+      picw_ = std::clamp(p, 0, kMaxTwips);
+      break;
+    case Word::Pich:
+      pich_ = std::clamp(p, 0, kMaxTwips);
+      break;
+    case Word::Picwgoal:
+      picwGoal_ = std::clamp(p, 0, kMaxTwips);
+      break;
+    case Word::Pichgoal:
+      pichGoal_ = std::clamp(p, 0, kMaxTwips);
+      break;
+    case Word::Picscalex:
+      scaleX_ = std::clamp(p, 1, 1000);
+      break;
+    case Word::Picscaley:
+      scaleY_ = std::clamp(p, 1, 1000);
+      break;
+    case Word::Pnlvl:
+      if (s.dest == Dest::Pn) pnLevel_ = std::clamp(p, 1, 9);
+      break;
+    case Word::Pnlvlblt:
+      if (s.dest == Dest::Pn) pnLevel_ = 10;
+      break;
+    case Word::Pnlvlbody:
+      if (s.dest == Dest::Pn) pnLevel_ = 11;
+      break;
+    case Word::Pnlvlcont:
+      if (s.dest == Dest::Pn) pnLevel_ = 12;
+      break;
+    case Word::Pndec:
+      pnStyle_ = QTextListFormat::ListDecimal;
+      break;
+    case Word::Pnlcltr:
+      pnStyle_ = QTextListFormat::ListLowerAlpha;
+      break;
+    case Word::Pnucltr:
+      pnStyle_ = QTextListFormat::ListUpperAlpha;
+      break;
+    case Word::Pnlcrm:
+      pnStyle_ = QTextListFormat::ListLowerRoman;
+      break;
+    case Word::Pnucrm:
+      pnStyle_ = QTextListFormat::ListUpperRoman;
+      break;
+    case Word::Plain:
+      ch = CharProps();
+      ch.font = deff_;
+      break;
+    case Word::B:
+      ch.bold = on;
+      break;
+    case Word::I:
+      ch.italic = on;
+      break;
+    case Word::Ul:
+      ch.underline = on;
+      break;
+    case Word::Ulnone:
+      ch.underline = false;
+      break;
+    case Word::Strike:
+      ch.strike = on;
+      break;
+    case Word::Fs:
+      ch.halfPoints = t.hasParam ? std::clamp(p, 2, 3276) : 24;
+      break;
+    case Word::Cf:
+      ch.foreground = std::clamp(p, 0, kMaxTableEntries);
+      break;
+    case Word::Highlight:
+    case Word::Cb:
+      ch.background = std::clamp(p, 0, kMaxTableEntries);
+      break;
+    case Word::Super:
+      ch.vertical = on ? QTextCharFormat::AlignSuperScript : 0;
+      break;
+    case Word::Sub:
+      ch.vertical = on ? QTextCharFormat::AlignSubScript : 0;
+      break;
+    case Word::Nosupersub:
+      ch.vertical = 0;
+      break;
+    case Word::Pard:
+      para = ParaProps();
+      break;
+    case Word::Par:
+      if (s.dest == Dest::Text) endParagraph(false);
+      break;
+    case Word::Line:
+      if (s.dest == Dest::Text) put(char16_t(0x2028));
+      break;
+    case Word::Tab:
+      put(u'\t');
+      break;
+    case Word::Ql:
+      para.align = 0;
+      break;
+    case Word::Qc:
+      para.align = 1;
+      break;
+    case Word::Qr:
+      para.align = 2;
+      break;
+    case Word::Qj:
+      para.align = 3;
+      break;
+    case Word::Li:
+      para.leftTwips = clampTwips(p);
+      break;
+    case Word::Ri:
+      para.rightTwips = clampTwips(p);
+      break;
+    case Word::Fi:
+      para.firstTwips = clampTwips(p);
+      break;
+    case Word::Sb:
+      para.beforeTwips = std::clamp(p, 0, kMaxTwips);
+      break;
+    case Word::Sa:
+      para.afterTwips = std::clamp(p, 0, kMaxTwips);
+      break;
+    case Word::Tqr:
+      tabType_ = QTextOption::RightTab;
+      break;
+    case Word::Tqc:
+      tabType_ = QTextOption::CenterTab;
+      break;
+    case Word::Tqdec:
+      tabType_ = QTextOption::DelimiterTab;
+      break;
+    case Word::Tx:
+      if (para.tabs.size() < kMaxTabs) para.tabs.append({std::clamp(p, 0, kMaxTwips), tabType_});
+      tabType_ = QTextOption::LeftTab;
+      break;
+    case Word::Intbl:
+      para.inTable = true;
+      break;
+    case Word::Cell:
+      if (s.dest == Dest::Text) builder_.endCell();
+      break;
+    case Word::Row:
+      if (s.dest == Dest::Text) endParagraph(false);
+      break;
+    case Word::Emdash:
+      put(char16_t(0x2014));
+      break;
+    case Word::Endash:
+      put(char16_t(0x2013));
+      break;
+    case Word::Bullet:
+      put(char16_t(0x2022));
+      break;
+    case Word::Lquote:
+      put(char16_t(0x2018));
+      break;
+    case Word::Rquote:
+      put(char16_t(0x2019));
+      break;
+    case Word::Ldblquote:
+      put(char16_t(0x201C));
+      break;
+    case Word::Rdblquote:
+      put(char16_t(0x201D));
+      break;
+    case Word::Emspace:
+      put(char16_t(0x2003));
+      break;
+    case Word::Enspace:
+      put(char16_t(0x2002));
+      break;
+    case Word::Qmspace:
+      put(char16_t(0x2005));
+      break;
+    case Word::Zwj:
+      put(char16_t(0x200D));
+      break;
+    case Word::Zwnj:
+      put(char16_t(0x200C));
+      break;
+    default:
+      break;
+  }
+}
+
+void Parser::onSymbol(char16_t c) {
+  switch (c) {
+    case '\\':
+    case '{':
+    case '}':
+      put(c);
+      break;
+    case '~':
+      put(char16_t(0xA0));
+      break;
+    case '-':
+      put(char16_t(0xAD));
+      break;
+    case '_':
+      put(char16_t(0x2011));
+      break;
+    case '\n':
+      if (top().dest == Dest::Text) endParagraph(false);
+      break;
+    case '*':
+      ignorable_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void Parser::onText(QStringView text) {
+  qsizetype i = 0;
+  const qsizetype n = text.size();
+  for (; skipUnits_ > 0 && i < n; ++i) --skipUnits_;
+  qsizetype start = i;
+  for (; i < n; ++i) {
+    const char16_t c = text[i].unicode();
+    if (c >= 0x20 && c < 0x80) continue;
+    if (start < i) {
+      flushBytes();
+      put(text.mid(start, i - start));
+    }
+    start = i + 1;
+    if (c >= 0x80 && c <= 0xFF) {
+      bytes_.append(char(c));
+    } else if (c > 0xFF) {
+      flushBytes();
+      put(c == 0x2029 ? char16_t(0x2028) : c);
+    } else if (c == '\t') {
+      flushBytes();
+      put(c);
+    }
+  }
+  if (start < n) {
+    flushBytes();
+    put(text.mid(start));
+  }
+}
+
+void Parser::onPictData(QStringView text) {
+  if (pict_.size() >= kMaxPictureBytes) return;
+  for (QChar qc : text) {
+    const char16_t c = qc.unicode();
+    int v = -1;
+    if (c >= '0' && c <= '9')
+      v = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      v = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      v = c - 'A' + 10;
+    if (v < 0) continue;
+    if (nibble_ < 0) {
+      nibble_ = v;
+    } else {
+      pict_.append(char(nibble_ * 16 + v));
+      nibble_ = -1;
+    }
+  }
+}
+
+void Parser::put(QStringView text) {
+  State& s = top();
+  switch (s.dest) {
+    case Dest::Text:
+      builder_.appendText(text, s.ch);
+      break;
+    case Dest::FontTable:
+      if (fontIndex_ < 0) break;
+      for (QChar c : text) {
+        if (c == u';') {
+          commitFont();
+          break;
+        }
+        font_.name += c;
+      }
+      break;
+    case Dest::FontAlt:
+      font_.altName += text;
+      break;
+    case Dest::ColorTable:
+      for (QChar c : text) {
+        if (c != u';') continue;
+        if (colors_.size() < kMaxTableEntries) colors_.append(colorGiven_ ? QColor(red_, green_, blue_) : QColor());
+        red_ = green_ = blue_ = 0;
+        colorGiven_ = false;
+      }
+      break;
+    case Dest::LevelText:
+      if (level_ >= 0 && list_[level_].text.size() < 64) list_[level_].text += text;
+      break;
+    case Dest::PnText:
+      if (pnText_.size() < 256) pnText_ += text;
+      break;
+    case Dest::PnBefore:
+      if (pnBullet_.size() < 64) pnBullet_ += text;
+      break;
+    default:
+      break;
+  }
+}
+
+int Parser::codePage() const {
+  const State& s = stack_.back();
+  int charset = -1;
+  if (s.dest == Dest::FontTable || s.dest == Dest::FontAlt) {
+    charset = font_.charset;
+  } else if (const auto it = fonts_.constFind(s.ch.font); it != fonts_.constEnd()) {
+    charset = it->charset;
+  }
+  const int cp = charset >= 0 ? codePageForCharset(charset) : 0;
+  return cp ? cp : docCodePage_;
+}
+
+void Parser::flushBytes() {
+  if (bytes_.isEmpty()) return;
+  QString text;
+  appendDecoded(text, bytes_, codePage());
+  bytes_.clear();
+  put(text);
+}
+
+ListRef Parser::listFor(const ParaProps& p) const {
+  ListRef ref;
+  if (p.ls > 0) {
+    const QList<ListLevel>* levels = nullptr;
+    if (const auto o = overrides_.constFind(p.ls); o != overrides_.constEnd()) {
+      if (const auto l = lists_.constFind(*o); l != lists_.constEnd()) levels = &*l;
+    }
+    if (levels && p.ilvl < levels->size()) {
+      ref.style = nfcStyle(levels->at(p.ilvl).nfc, levels->at(p.ilvl).text);
+    } else if (p.pnLevel > 0 && p.pnLevel < 12) {
+      ref.style = QTextListFormat::Style(p.pnStyle);
+    }
+    if (ref.style == QTextListFormat::ListStyleUndefined) return ListRef();
+    ref.indent = p.ilvl + 1;
+    ref.key = QStringLiteral("ls%1.%2").arg(p.ls).arg(p.ilvl);
+    return ref;
+  }
+  if (p.pnLevel <= 0 || p.pnLevel >= 12) return ref;
+  ref.style = QTextListFormat::Style(p.pnStyle);
+  ref.indent = p.pnLevel <= 9 ? p.pnLevel : 1;
+  ref.key = QStringLiteral("pn%1.%2").arg(int(ref.style)).arg(ref.indent);
+  return ref;
+}
+
+void Parser::endParagraph(bool last) {
+  const ParaProps& para = top().para;
+  const ListRef list = listFor(para);
+  const QString leading = list.key.isEmpty() ? pnText_ : QString();
+  if (last)
+    builder_.finish(para, list, leading);
+  else
+    builder_.endParagraph(para, list, leading);
+  pnText_.clear();
+}
+
+void Parser::insertPicture() {
+  if (pictKind_ != 1 && pictKind_ != 2) return;
+  QImage image;
+  if (!image.loadFromData(pict_, pictKind_ == 1 ? "PNG" : "JPEG") || image.isNull()) return;
+  const qreal w = picwGoal_ > 0 ? picwGoal_ / 15.0 : image.width();
+  const qreal h = pichGoal_ > 0 ? pichGoal_ / 15.0 : image.height();
+  builder_.appendImage(image, QSizeF(w * scaleX_ / 100.0, h * scaleY_ / 100.0), top().ch);
+}
+
+}  // namespace
+
+void readRtfMarkup(QStringView markup, QTextDocument* doc) {
+  const bool undo = doc->isUndoRedoEnabled();
+  doc->setUndoRedoEnabled(false);
+  doc->clear();
+  Parser(markup, doc).run();
+  doc->setUndoRedoEnabled(undo);
+}
+
+}  // namespace vs::rtf

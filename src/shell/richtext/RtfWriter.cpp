@@ -1,0 +1,343 @@
+#include "shell/richtext/RtfWriter.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QImage>
+#include <QPixmap>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
+#include <QUrl>
+
+#include "shell/richtext/RichText.h"
+#include "shell/richtext/RtfCodePages.h"
+
+namespace vs::rtf {
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+
+int twips(qreal px) { return qRound(px * kTwipsPerPixel); }
+
+QString familyOf(const QTextCharFormat& f) {
+  const QStringList families = f.fontFamilies().toStringList();
+  return families.isEmpty() ? QString() : families.first();
+}
+
+int charsetOf(const QTextFormat& f) { return f.property(kFontCharsetProperty).toInt(); }
+
+bool isBullet(QTextListFormat::Style s) {
+  return s == QTextListFormat::ListDisc || s == QTextListFormat::ListCircle || s == QTextListFormat::ListSquare;
+}
+
+int nfcOf(QTextListFormat::Style s) {
+  switch (s) {
+    case QTextListFormat::ListUpperRoman:
+      return 1;
+    case QTextListFormat::ListLowerRoman:
+      return 2;
+    case QTextListFormat::ListUpperAlpha:
+      return 3;
+    case QTextListFormat::ListLowerAlpha:
+      return 4;
+    case QTextListFormat::ListDecimal:
+      return 0;
+    default:
+      return 23;
+  }
+}
+
+const char* pnStyleOf(QTextListFormat::Style s) {
+  switch (s) {
+    case QTextListFormat::ListUpperRoman:
+      return "\\pnucrm";
+    case QTextListFormat::ListLowerRoman:
+      return "\\pnlcrm";
+    case QTextListFormat::ListUpperAlpha:
+      return "\\pnucltr";
+    case QTextListFormat::ListLowerAlpha:
+      return "\\pnlcltr";
+    default:
+      return "\\pndec";
+  }
+}
+
+// The list glyph in the list table: a Unicode character any font can show.
+const char* bulletText(QTextListFormat::Style s) {
+  switch (s) {
+    case QTextListFormat::ListCircle:
+      return "\\u9702 ?";
+    case QTextListFormat::ListSquare:
+      return "\\u9642 ?";
+    default:
+      return "\\u8226 ?";
+  }
+}
+
+class Writer {
+ public:
+  explicit Writer(const QTextDocument& doc) : doc_(doc) {}
+  QString run();
+
+ private:
+  void collect();
+  int fontIndex(const QString& family, int charset);
+  int colorIndex(const QColor& c);
+  void writeHeader(QString& head);
+  void writeListTable(QString& head);
+  void writeBlock(const QTextBlock& block);
+  void writeListMarks(const QTextBlock& block, QTextList* list);
+  void writeFragment(const QTextFragment& fragment);
+  void writeImage(const QTextImageFormat& f);
+  void writeText(QStringView text, bool unicodeOnly);
+
+  const QTextDocument& doc_;
+  QString out_;
+  QString defaultFamily_;
+  QList<QPair<QString, int>> fonts_;
+  QHash<QString, int> fontIndex_;
+  QList<QColor> colors_;
+  QHash<QRgb, int> colorIndex_;
+  QList<QTextList*> lists_;
+  QHash<QTextList*, int> listIndex_;
+  int symbolFont_ = -1, wingdingsFont_ = -1;
+};
+
+int Writer::fontIndex(const QString& family, int charset) {
+  const QString key = family + QChar(0) + QString::number(charset);
+  const auto it = fontIndex_.constFind(key);
+  if (it != fontIndex_.constEnd()) return *it;
+  fonts_.append({family, charset});
+  fontIndex_.insert(key, int(fonts_.size()) - 1);
+  return int(fonts_.size()) - 1;
+}
+
+int Writer::colorIndex(const QColor& c) {
+  const QRgb rgb = c.rgb();
+  const auto it = colorIndex_.constFind(rgb);
+  if (it != colorIndex_.constEnd()) return *it;
+  colors_.append(c);
+  colorIndex_.insert(rgb, int(colors_.size()));
+  return int(colors_.size());
+}
+
+void Writer::collect() {
+  defaultFamily_ = doc_.defaultFont().family();
+  fontIndex(defaultFamily_, 0);
+  for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next()) {
+    if (QTextList* list = b.textList(); list && !listIndex_.contains(list)) {
+      listIndex_.insert(list, int(lists_.size()) + 1);
+      lists_.append(list);
+      const auto style = list->format().style();
+      if (style == QTextListFormat::ListSquare && wingdingsFont_ < 0)
+        wingdingsFont_ = fontIndex("Wingdings", 2);
+      else if (isBullet(style) && style != QTextListFormat::ListCircle && symbolFont_ < 0)
+        symbolFont_ = fontIndex("Symbol", 2);
+    }
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextCharFormat f = it.fragment().charFormat();
+      const QString family = familyOf(f);
+      const int charset = charsetOf(f);
+      if (!family.isEmpty() || charset) fontIndex(family.isEmpty() ? defaultFamily_ : family, charset);
+      if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
+        colorIndex(f.foreground().color());
+      if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
+        colorIndex(f.background().color());
+    }
+  }
+}
+
+void Writer::writeHeader(QString& head) {
+  head += QLatin1String("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\r\n{\\fonttbl");
+  for (int i = 0; i < fonts_.size(); ++i) {
+    head += QStringLiteral("{\\f%1\\fnil\\fcharset%2 ").arg(i).arg(fonts_[i].second);
+    std::swap(head, out_);
+    writeText(fonts_[i].first, true);
+    std::swap(head, out_);
+    head += QLatin1String(";}");
+  }
+  head += QLatin1String("}\r\n{\\colortbl;");
+  for (const QColor& c : colors_)
+    head += QStringLiteral("\\red%1\\green%2\\blue%3;").arg(c.red()).arg(c.green()).arg(c.blue());
+  head += QLatin1String("}\r\n");
+  if (!lists_.isEmpty()) writeListTable(head);
+}
+
+void Writer::writeListTable(QString& head) {
+  head += QLatin1String("{\\*\\listtable\r\n");
+  for (int i = 0; i < lists_.size(); ++i) {
+    const auto style = lists_[i]->format().style();
+    const int nfc = nfcOf(style);
+    head += QStringLiteral("{\\list\\listtemplateid%1").arg(i + 1);
+    for (int level = 0; level < 9; ++level) {
+      head += QStringLiteral("{\\listlevel\\levelnfc%1\\levelnfcn%1\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat1")
+                  .arg(nfc);
+      if (nfc == 23) {
+        head += QStringLiteral("{\\leveltext\\'01%1;}{\\levelnumbers;}").arg(QLatin1String(bulletText(style)));
+      } else {
+        head += QStringLiteral("{\\leveltext\\'02\\'%1.;}{\\levelnumbers\\'01;}").arg(level, 2, 16, QChar('0'));
+      }
+      head += QStringLiteral("\\fi-360\\li%1\\lin%1}").arg(720 * (level + 1));
+    }
+    head += QStringLiteral("{\\listname ;}\\listid%1}\r\n").arg(i + 1);
+  }
+  head += QLatin1String("}\r\n{\\*\\listoverridetable");
+  for (int i = 0; i < lists_.size(); ++i)
+    head += QStringLiteral("{\\listoverride\\listid%1\\listoverridecount0\\ls%1}").arg(i + 1);
+  head += QLatin1String("}\r\n");
+}
+
+void Writer::writeListMarks(const QTextBlock& block, QTextList* list) {
+  const auto style = list->format().style();
+  if (isBullet(style)) {
+    const bool square = style == QTextListFormat::ListSquare;
+    const int font = style == QTextListFormat::ListCircle ? 0 : (square ? wingdingsFont_ : symbolFont_);
+    const QLatin1String glyph(style == QTextListFormat::ListCircle ? "o" : (square ? "\\'a7" : "\\'b7"));
+    out_ += QStringLiteral("{\\pntext\\f%1 %2\\tab}{\\*\\pn\\pnlvlblt\\pnf%1\\pnindent0{\\pntxtb %2}}")
+                .arg(font)
+                .arg(glyph);
+    return;
+  }
+  QString number = list->itemText(block);
+  if (number.endsWith(u'.')) number.chop(1);
+  out_ += QLatin1String("{\\pntext\\f0 ");
+  writeText(number, false);
+  out_ += QStringLiteral(".\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1%1{\\pntxta .}}")
+              .arg(QLatin1String(pnStyleOf(style)));
+}
+
+void Writer::writeBlock(const QTextBlock& block) {
+  const QTextBlockFormat f = block.blockFormat();
+  QTextList* list = block.textList();
+  out_ += QLatin1String("\\pard");
+  qreal left = f.leftMargin();
+  int first = twips(f.textIndent());
+  if (list) {
+    const int indent = std::max(1, list->format().indent());
+    out_ += QStringLiteral("\\ls%1\\ilvl%2").arg(listIndex_.value(list)).arg(std::min(indent - 1, 8));
+    left += indent * doc_.indentWidth();
+    first = -360;
+  }
+  const Qt::Alignment align = f.alignment() & Qt::AlignHorizontal_Mask;
+  if (align & Qt::AlignJustify)
+    out_ += QLatin1String("\\qj");
+  else if (align & Qt::AlignHCenter)
+    out_ += QLatin1String("\\qc");
+  else if (align & (Qt::AlignRight | Qt::AlignTrailing))
+    out_ += QLatin1String("\\qr");
+  else
+    out_ += QLatin1String("\\ql");
+  if (twips(left)) out_ += QStringLiteral("\\li%1").arg(twips(left));
+  if (twips(f.rightMargin())) out_ += QStringLiteral("\\ri%1").arg(twips(f.rightMargin()));
+  if (first) out_ += QStringLiteral("\\fi%1").arg(first);
+  if (twips(f.topMargin())) out_ += QStringLiteral("\\sb%1").arg(twips(f.topMargin()));
+  if (twips(f.bottomMargin())) out_ += QStringLiteral("\\sa%1").arg(twips(f.bottomMargin()));
+  for (const QTextOption::Tab& tab : f.tabPositions()) {
+    if (tab.type == QTextOption::RightTab)
+      out_ += QLatin1String("\\tqr");
+    else if (tab.type == QTextOption::CenterTab)
+      out_ += QLatin1String("\\tqc");
+    else if (tab.type == QTextOption::DelimiterTab)
+      out_ += QLatin1String("\\tqdec");
+    out_ += QStringLiteral("\\tx%1").arg(twips(tab.position));
+  }
+  if (list) writeListMarks(block, list);
+  out_ += u' ';
+  for (auto it = block.begin(); !it.atEnd(); ++it) writeFragment(it.fragment());
+  out_ += QLatin1String("\\par\r\n");
+}
+
+void Writer::writeFragment(const QTextFragment& fragment) {
+  const QTextCharFormat f = fragment.charFormat();
+  if (f.isImageFormat()) return writeImage(f.toImageFormat());
+  const qsizetype start = out_.size();
+  out_ += u'{';
+  const QString family = familyOf(f);
+  const int charset = charsetOf(f);
+  if ((!family.isEmpty() && family != defaultFamily_) || charset)
+    out_ += QStringLiteral("\\f%1").arg(fontIndex(family.isEmpty() ? defaultFamily_ : family, charset));
+  if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
+    out_ += QStringLiteral("\\fs%1").arg(qRound(f.fontPointSize() * 2));
+  if (f.fontWeight() > QFont::Medium) out_ += QLatin1String("\\b");
+  if (f.fontItalic()) out_ += QLatin1String("\\i");
+  if (f.fontUnderline()) out_ += QLatin1String("\\ul");
+  if (f.fontStrikeOut()) out_ += QLatin1String("\\strike");
+  if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
+    out_ += QStringLiteral("\\cf%1").arg(colorIndex(f.foreground().color()));
+  if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
+    out_ += QStringLiteral("\\highlight%1").arg(colorIndex(f.background().color()));
+  if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript) out_ += QLatin1String("\\super");
+  if (f.verticalAlignment() == QTextCharFormat::AlignSubScript) out_ += QLatin1String("\\sub");
+  const bool plain = out_.size() == start + 1;
+  if (plain)
+    out_.chop(1);
+  else
+    out_ += u' ';
+  writeText(fragment.text(), charset > 1);
+  if (!plain) out_ += u'}';
+}
+
+void Writer::writeImage(const QTextImageFormat& f) {
+  const QVariant resource = doc_.resource(QTextDocument::ImageResource, QUrl(f.name()));
+  QImage image = resource.value<QImage>();
+  if (image.isNull()) image = resource.value<QPixmap>().toImage();
+  if (image.isNull()) image.loadFromData(resource.toByteArray());
+  if (image.isNull()) return;
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  const qreal w = f.width() > 0 ? f.width() : image.width();
+  const qreal h = f.height() > 0 ? f.height() : image.height();
+  out_ += QStringLiteral("{\\pict\\pngblip\\picw%1\\pich%2\\picwgoal%3\\pichgoal%4\r\n")
+              .arg(image.width())
+              .arg(image.height())
+              .arg(twips(w))
+              .arg(twips(h));
+  const QByteArray hex = png.toHex();
+  for (qsizetype i = 0; i < hex.size(); i += 128) {
+    out_ += QLatin1String(hex.mid(i, 128));
+    out_ += QLatin1String("\r\n");
+  }
+  out_ += u'}';
+}
+
+void Writer::writeText(QStringView text, bool unicodeOnly) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (QChar qc : text) {
+    const char16_t c = qc.unicode();
+    if (c >= 0x20 && c < 0x80) {
+      if (c == '\\' || c == '{' || c == '}') out_ += u'\\';
+      out_ += qc;
+    } else if (c == '\t') {
+      out_ += QLatin1String("\\tab ");
+    } else if (c == 0x2028 || c == 0x2029) {
+      out_ += QLatin1String("\\line ");
+    } else if (c < 0x20 || c == 0xFFFC) {
+      continue;
+    } else if (const int b = unicodeOnly ? -1 : toCp1252(c); b >= 0) {
+      out_ += QLatin1String("\\'");
+      out_ += QLatin1Char(kHex[b >> 4]);
+      out_ += QLatin1Char(kHex[b & 15]);
+    } else {
+      out_ += QStringLiteral("\\u%1?").arg(c > 0x7FFF ? int(c) - 65536 : int(c));
+    }
+  }
+}
+
+QString Writer::run() {
+  collect();
+  out_.reserve(doc_.characterCount() * 2 + 1024);
+  for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next()) writeBlock(b);
+  out_ += u'}';
+  QString head;
+  writeHeader(head);
+  return head + out_;
+}
+
+}  // namespace
+
+QString writeRtfMarkup(const QTextDocument& doc) { return Writer(doc).run(); }
+
+}  // namespace vs::rtf

@@ -1,0 +1,143 @@
+#include "RtfFacts.h"
+
+#include <QStringList>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+
+namespace vs::test {
+
+namespace {
+
+QString styleName(QTextListFormat::Style s) {
+  switch (s) {
+    case QTextListFormat::ListDisc:
+      return "disc";
+    case QTextListFormat::ListCircle:
+      return "circle";
+    case QTextListFormat::ListSquare:
+      return "square";
+    case QTextListFormat::ListDecimal:
+      return "decimal";
+    case QTextListFormat::ListLowerAlpha:
+      return "loweralpha";
+    case QTextListFormat::ListUpperAlpha:
+      return "upperalpha";
+    case QTextListFormat::ListLowerRoman:
+      return "lowerroman";
+    case QTextListFormat::ListUpperRoman:
+      return "upperroman";
+    default:
+      return QString::number(int(s));
+  }
+}
+
+QString alignName(Qt::Alignment a) {
+  a &= Qt::AlignHorizontal_Mask;
+  if (a & Qt::AlignJustify) return "justify";
+  if (a & Qt::AlignHCenter) return "center";
+  if (a & (Qt::AlignRight | Qt::AlignTrailing)) return "right";
+  return "left";
+}
+
+QString number(qreal v) { return QString::number(qRound(v * 10) / 10.0); }
+
+QString charFact(const QTextDocument& doc, const QString& kind, const QString& word, const QString& value) {
+  const QTextCursor found = doc.find(word);
+  if (found.isNull()) return "word not found";
+  QTextCursor c(const_cast<QTextDocument*>(&doc));
+  c.setPosition(found.selectionStart() + 1);
+  const QTextCharFormat f = c.charFormat();
+  if (kind == "b") return f.fontWeight() >= QFont::Bold ? "" : "not bold";
+  if (kind == "i") return f.fontItalic() ? "" : "not italic";
+  if (kind == "u") return f.fontUnderline() ? "" : "not underlined";
+  if (kind == "s") return f.fontStrikeOut() ? "" : "not struck out";
+  if (kind == "sup") return f.verticalAlignment() == QTextCharFormat::AlignSuperScript ? "" : "not superscript";
+  if (kind == "sub") return f.verticalAlignment() == QTextCharFormat::AlignSubScript ? "" : "not subscript";
+  QString got;
+  if (kind == "fs") got = f.hasProperty(QTextFormat::FontPointSize) ? number(f.fontPointSize()) : "none";
+  if (kind == "ff") got = f.fontFamilies().toStringList().value(0, "none");
+  if (kind == "fg") got = f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color().name() : "none";
+  if (kind == "bg") got = f.hasProperty(QTextFormat::BackgroundBrush) ? f.background().color().name() : "none";
+  return got == value ? "" : got;
+}
+
+QString blockFact(const QTextDocument& doc, const QString& kind, const QString& index, const QString& value) {
+  if (kind == "samelist") {
+    const QStringList two = index.split(',');
+    const QTextList* a = doc.findBlockByNumber(two.value(0).toInt()).textList();
+    const QTextList* b = doc.findBlockByNumber(two.value(1).toInt()).textList();
+    return a && a == b ? "" : "different lists";
+  }
+  const QTextBlock block = doc.findBlockByNumber(index.toInt());
+  if (!block.isValid()) return "no such block";
+  const QTextBlockFormat f = block.blockFormat();
+  QString got;
+  if (kind == "align") got = alignName(f.alignment());
+  if (kind == "li") got = number(f.leftMargin());
+  if (kind == "ri") got = number(f.rightMargin());
+  if (kind == "fi") got = number(f.textIndent());
+  if (kind == "sb") got = number(f.topMargin());
+  if (kind == "sa") got = number(f.bottomMargin());
+  if (kind == "tabs") {
+    QStringList tabs;
+    for (const QTextOption::Tab& t : f.tabPositions())
+      tabs << number(t.position) + (t.type == QTextOption::RightTab       ? "R"
+                                    : t.type == QTextOption::CenterTab    ? "C"
+                                    : t.type == QTextOption::DelimiterTab ? "D"
+                                                                          : "L");
+    got = tabs.join(',');
+  }
+  if (kind == "list") got = block.textList() ? styleName(block.textList()->format().style()) : "none";
+  if (kind == "indent") got = block.textList() ? QString::number(block.textList()->format().indent()) : "none";
+  if (kind == "nolist") return block.textList() ? "in a list" : "";
+  return got == value ? "" : got;
+}
+
+int imageCount(const QTextDocument& doc) {
+  int n = 0;
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+    for (auto it = b.begin(); !it.atEnd(); ++it) n += it.fragment().charFormat().isImageFormat();
+  return n;
+}
+
+}  // namespace
+
+QString textOf(const QTextDocument& doc) { return doc.toRawText().replace(QChar::ParagraphSeparator, u'\n'); }
+
+QString checkFact(const QTextDocument& doc, const QString& fact) {
+  if (fact.startsWith("blocks=")) {
+    const QString got = QString::number(doc.blockCount());
+    return got == fact.mid(7) ? "" : got;
+  }
+  if (fact.startsWith("images=")) {
+    const QString got = QString::number(imageCount(doc));
+    return got == fact.mid(7) ? "" : got;
+  }
+  const bool negated = fact.startsWith('!');
+  const QString body = negated ? fact.mid(1) : fact;
+  const qsizetype colon = body.indexOf(':');
+  const QString kind = body.left(colon);
+  QString subject = body.mid(colon + 1), value;
+  const qsizetype eq = subject.lastIndexOf('=');
+  if (eq > 0) {
+    value = subject.mid(eq + 1);
+    subject = subject.left(eq);
+  }
+  static const QStringList blockKinds{"align", "li",   "ri",     "fi",     "sb",      "sa",
+                                      "tabs",  "list", "indent", "nolist", "samelist"};
+  const QString result =
+      blockKinds.contains(kind) ? blockFact(doc, kind, subject, value) : charFact(doc, kind, subject, value);
+  if (negated) return result.isEmpty() ? "holds" : "";
+  return result;
+}
+
+QString checkFacts(const QTextDocument& doc, const QStringList& facts) {
+  QStringList failures;
+  for (const QString& fact : facts)
+    if (const QString r = checkFact(doc, fact); !r.isEmpty()) failures << fact + " -> " + r;
+  return failures.join('\n');
+}
+
+}  // namespace vs::test

@@ -1,0 +1,24 @@
+// Checking what a document holds, for the rich-text tests: "facts" are short
+// strings naming one property of the text around a word or of a block, e.g.
+// "b:Bold" (the word Bold is bold), "!i:Plain", "fs:Big=14", "ff:Big=Arial",
+// "fg:red=#ff0000", "bg:hl=#0000ff", "sup:x", "sub:y", "align:0=center",
+// "li:0=48", "ri:0=24", "fi:0=-24", "sb:0=8", "sa:0=16", "tabs:0=48L,192R",
+// "list:1=decimal", "indent:1=2", "nolist:0", "samelist:1,2", "images=1",
+// "blocks=3". checkFact() gives an empty string when the fact holds, otherwise
+// what was found.
+#pragma once
+
+#include <QString>
+
+class QTextDocument;
+
+namespace vs::test {
+
+// The document's text with paragraphs ended by \n; line separators and
+// no-break spaces are kept as they are.
+QString textOf(const QTextDocument& doc);
+QString checkFact(const QTextDocument& doc, const QString& fact);
+// All failing facts, one per line; empty when every fact holds.
+QString checkFacts(const QTextDocument& doc, const QStringList& facts);
+
+}  // namespace vs::test
