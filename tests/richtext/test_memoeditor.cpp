@@ -320,6 +320,11 @@ void TestMemoEditor::viewModeLocksContentControls() {
   f.toolbar->setViewMode(false);
   for (C c : {C::New, C::Print, C::Find, C::Cut, C::Copy, C::FontName, C::Highlight})
     QVERIFY(f.toolbar->control(c)->isEnabled());
+  // A read-only editor (a view-mode form that locks it) takes no formats.
+  f.editor->setReadOnly(true);
+  for (int i = 0; i < FormatToolbar::kControlCount; ++i) QVERIFY(!f.toolbar->control(C(i))->isEnabled());
+  f.editor->setReadOnly(false);
+  QVERIFY(f.toolbar->control(C::Bold)->isEnabled());
 }
 
 void TestMemoEditor::findMissIsTold() {

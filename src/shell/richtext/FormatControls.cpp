@@ -123,13 +123,13 @@ void magnifier(QPainter& p) {
   p.drawLine(9, 9, 14, 14);
 }
 
-// Simple glyphs for desktops without an icon theme.
-QIcon drawnIcon(C c) {
+// Simple glyphs for desktops without an icon theme; null when there is none.
+QPixmap drawnPixmap(C c, QColor ink) {
   QPixmap pm(16, 16);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(40, 40, 40), 1.2));
+  p.setPen(QPen(ink, 1.2));
   QFont letter(QStringLiteral("DejaVu Serif"));
   letter.setPixelSize(13);
   switch (c) {
@@ -165,7 +165,9 @@ QIcon drawnIcon(C c) {
       break;
     case C::Copy:
       p.drawRect(1, 1, 9, 10);
-      p.fillRect(5, 5, 10, 10, Qt::white);
+      p.setCompositionMode(QPainter::CompositionMode_Clear);
+      p.fillRect(5, 5, 10, 10, Qt::transparent);
+      p.setCompositionMode(QPainter::CompositionMode_SourceOver);
       p.drawRect(5, 5, 9, 10);
       break;
     case C::Paste:
@@ -204,7 +206,7 @@ QIcon drawnIcon(C c) {
       break;
     case C::Bullets:
       for (int y : {3, 8, 13}) {
-        p.setBrush(QColor(40, 40, 40));
+        p.setBrush(ink);
         p.drawEllipse(QPointF(2.5, y), 1.3, 1.3);
         p.drawLine(6, y, 15, y);
       }
@@ -224,9 +226,17 @@ QIcon drawnIcon(C c) {
                                   : QStringLiteral("U"));
       break;
     default:
-      return QIcon();
+      return QPixmap();
   }
-  return QIcon(pm);
+  return pm;
+}
+
+QIcon drawnIcon(C c) {
+  const QPixmap normal = drawnPixmap(c, QColor(40, 40, 40));
+  if (normal.isNull()) return QIcon();
+  QIcon icon(normal);
+  icon.addPixmap(drawnPixmap(c, QColor(170, 170, 170)), QIcon::Disabled);
+  return icon;
 }
 
 }  // namespace

@@ -142,6 +142,7 @@ void FormatToolbar::build() {
 
   QComboBox* styles = list(C::BulletStyle);
   for (int v = 1; v <= 6; ++v) styles->addItem(QLatin1String(kBulletStyles[v - 1].name), v);
+  styles->setMinimumContentsLength(12);
   QComboBox* fonts = list(C::FontName);
   fonts->addItems(QFontDatabase::families());
   fonts->setMinimumContentsLength(14);
@@ -151,8 +152,10 @@ void FormatToolbar::build() {
   QComboBox* charsets = list(C::FontCharset);
   for (const CharsetSpec& cs : kCharsets) charsets->addItem(QLatin1String(cs.name), cs.charset);
   charsets->setMinimumContentsLength(8);
-  fillColors(list(C::FontColor));
-  fillColors(list(C::Highlight));
+  for (C c : {C::FontColor, C::Highlight}) {
+    fillColors(list(c));
+    list(c)->setMinimumContentsLength(7);
+  }
 
   connect(button(C::New), &QAbstractButton::clicked, this, &FormatToolbar::newText);
   connect(button(C::Open), &QAbstractButton::clicked, this, &FormatToolbar::openFile);
@@ -237,6 +240,7 @@ void FormatToolbar::connectEditor() {
                      << connect(e, &QTextEdit::undoAvailable, this, &FormatToolbar::updateEnabled)
                      << connect(e, &QTextEdit::redoAvailable, this, &FormatToolbar::updateEnabled)
                      << connect(e, &QTextEdit::copyAvailable, this, &FormatToolbar::updateEnabled)
+                     << connect(e, &MemoEditor::readOnlyChanged, this, &FormatToolbar::updateEnabled)
                      << connect(e, &QObject::destroyed, this, [this] { bind(nullptr); });
 }
 
@@ -246,8 +250,9 @@ void FormatToolbar::setViewMode(bool on) {
 }
 
 void FormatToolbar::updateEnabled() {
-  const bool bound = editor_ != nullptr;
-  const bool edits = bound && !viewMode_ && !editor_->isReadOnly();
+  // A read-only editor takes no format at all; view mode keeps the styles.
+  const bool bound = editor_ != nullptr && !editor_->isReadOnly();
+  const bool edits = bound && !viewMode_;
   for (const ControlSpec& spec : kControlSpecs) control(spec.id)->setEnabled(spec.lockedInView ? edits : bound);
   control(C::Alignment)->setEnabled(bound);
   if (!edits) return;
@@ -359,9 +364,15 @@ void FormatToolbar::applyFontSize() {
 
 void FormatToolbar::applyCharset() {
   if (!editor_) return;
-  QTextCharFormat f;
-  f.setProperty(kFontCharsetProperty, list(C::FontCharset)->currentData().toInt());
-  editor_->mergeCurrentCharFormat(f);
+  const int charset = list(C::FontCharset)->currentData().toInt();
+  if (charset == 0) {  // ANSI is the charset of text without one
+    clearCharProperty(editor_, kFontCharsetProperty);
+  } else {
+    QTextCharFormat f;
+    f.setProperty(kFontCharsetProperty, charset);
+    editor_->mergeCurrentCharFormat(f);
+  }
+  refresh();
 }
 
 void FormatToolbar::applyColor(bool highlight) {

@@ -17,7 +17,8 @@
 // setViewMode(true) disables the controls that change the text's content or
 // its typeface (New to Paragraph indents, bullet style, font name, size,
 // character set, font colour and highlight); alignment, bullets and the
-// styles stay usable, as the view-mode forms want.
+// styles stay usable, as the view-mode forms want. While the bound editor is
+// read-only every control is disabled.
 #pragma once
 
 #include <QPointer>

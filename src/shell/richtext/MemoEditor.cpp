@@ -130,6 +130,7 @@ void MemoEditor::changeEvent(QEvent* event) {
   // QTextEdit hands a new widget font to its document; ours keeps the memo font.
   if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange)
     document()->setDefaultFont(memoFont_);
+  if (event->type() == QEvent::ReadOnlyChange) emit readOnlyChanged(isReadOnly());
 }
 
 }  // namespace vs

@@ -67,6 +67,8 @@ class MemoEditor : public QTextEdit {
 
  signals:
   void editingFinished();
+  // setReadOnly() changed the editor's read-only state.
+  void readOnlyChanged(bool readOnly);
 
  protected:
   void focusOutEvent(QFocusEvent* event) override;
