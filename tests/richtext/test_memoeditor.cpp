@@ -88,6 +88,7 @@ class TestMemoEditor : public QObject {
   void toolbarLists();
   void stateFollowsCaret();
   void actionsApplyFormats();
+  void formatsSurviveTheMemo();
   void viewModeLocksContentControls();
   void findMissIsTold();
   void findAndReplace();
@@ -303,6 +304,44 @@ void TestMemoEditor::actionsApplyFormats() {
   f.click(C::Bullets);
   QVERIFY(!f.editor->document()->firstBlock().textList());
   QVERIFY(!f.editor->document()->lastBlock().textList());
+}
+
+void TestMemoEditor::formatsSurviveTheMemo() {
+  Fixture f;
+  f.editor->setMemo(QString());
+  QTest::keyClicks(f.editor, "Grace");
+  QTest::keyClick(f.editor, Qt::Key_Return);
+  QTest::keyClicks(f.editor, "Peace");
+  f.select(0, 5);
+  f.click(C::Bold);
+  f.choose(C::FontName, "DejaVu Serif");
+  f.choose(C::FontSize, "16");
+  f.choose(C::FontCharset, "Cyrillic");
+  f.choose(C::FontColor, "Navy");
+  f.click(C::AlignRight);
+  f.caretAt(8);
+  f.choose(C::BulletStyle, "Arabic numbers");
+  const QString memo = f.editor->memo();
+  QVERIFY(vs::rtf::isRtf(memo));
+
+  // The memo shown again, as the list's pane or the form's next opening does.
+  Fixture again;
+  again.editor->setMemo(memo);
+  QCOMPARE(again.editor->toPlainText(), "Grace\nPeace");
+  again.caretAt(3);
+  QVERIFY(again.toolbar->button(C::Bold)->isChecked());
+  QCOMPARE(again.toolbar->list(C::FontName)->currentText(), "DejaVu Serif");
+  QCOMPARE(again.toolbar->list(C::FontSize)->currentText(), "16");
+  QCOMPARE(again.toolbar->list(C::FontCharset)->currentText(), "Cyrillic");
+  QCOMPARE(again.toolbar->list(C::FontColor)->currentText(), "Navy");
+  QVERIFY(again.toolbar->button(C::AlignRight)->isChecked());
+  QVERIFY(!again.toolbar->button(C::Bullets)->isChecked());
+  again.caretAt(8);
+  QVERIFY(!again.toolbar->button(C::Bold)->isChecked());
+  QCOMPARE(again.toolbar->list(C::FontColor)->currentText(), "Automatic");
+  QVERIFY(again.toolbar->button(C::Bullets)->isChecked());
+  QCOMPARE(again.toolbar->list(C::BulletStyle)->currentText(), "Arabic numbers");
+  QVERIFY(again.toolbar->button(C::AlignLeft)->isChecked());
 }
 
 void TestMemoEditor::viewModeLocksContentControls() {

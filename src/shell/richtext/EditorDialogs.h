@@ -52,7 +52,8 @@ class TabStopsDialog : public QDialog {
   TabStopsDialog(const QList<qreal>& positions, QWidget* parent);
   // Sorted positions in document units.
   QList<qreal> positions() const { return positions_; }
-  // Adds the position now in the entry (what the "Set" button does).
+  // Adds or removes a stop at a distance in centimetres (the "Set" and
+  // "Clear" buttons, for the distance in the entry).
   void setStop(double cm);
   void clearStop(double cm);
   void clearAll();

@@ -14,12 +14,13 @@
 #include <functional>
 
 #include "shell/richtext/FormatToolbar.h"
+#include "shell/richtext/RichText.h"
 
 namespace vs {
 
-// The RTF character set (\fcharset) chosen with "Font charset", kept as a
-// character property of the text; absent means 0 (ANSI).
-inline constexpr int kFontCharsetProperty = QTextFormat::UserProperty + 0x5643;
+// "Font charset" sets the RTF character set (\fcharset) of the text as the
+// reader and writer keep it: rtf::kFontCharsetProperty, absent for ANSI.
+using rtf::kFontCharsetProperty;
 
 enum class ControlKind { Button, Check, Radio, List };
 
