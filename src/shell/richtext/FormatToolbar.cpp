@@ -5,19 +5,14 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QPrinter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextList>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "platform/Dialogs.h"
-#include "shell/richtext/EditorDialogs.h"
 #include "shell/richtext/FormatControls.h"
 #include "shell/richtext/MemoEditor.h"
 

@@ -1,4 +1,5 @@
 // The formatting toolbar's file, print, search and paragraph dialogs.
+#include <QDialog>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QTextBlock>
