@@ -1,5 +1,6 @@
 #include "data/FileStore.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -133,24 +134,65 @@ bool FileStore::passwordMatches(QString* error) {
 FileStore::OpenResult FileStore::create(QString* error) {
   close();
   const QString p = path();
-  QDir().mkpath(QFileInfo(p).absolutePath());
-  int rc = db_.open(p, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  const QString folder = QFileInfo(p).absolutePath();
+  if (!QDir().mkpath(folder)) {
+    *error = QStringLiteral("the folder %1 cannot be made").arg(folder);
+    return OpenResult::CreateFailed;
+  }
+  // The new file is built complete under a private name and then moved into
+  // place without replacing anything, so another window or program that
+  // creates the same file at the same moment never sees a half-made file and
+  // never loses its own: the loser opens the winner's file.
+  const QString fresh = p + QStringLiteral(".new-%1-%2").arg(QCoreApplication::applicationPid()).arg(
+                                QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+  auto discard = [&] {
+    close();
+    for (const char* side : {"", "-wal", "-shm", "-journal"}) QFile::remove(fresh + QLatin1String(side));
+  };
+  int rc = db_.open(fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   if (rc != SQLITE_OK) {
     *error = db_.errorText();
-    close();
+    discard();
     return OpenResult::CreateFailed;
   }
-  db_.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-  Status s = createSchema();
+  Status s = fromSqlite(db_.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+  if (s) s = createSchema();
   if (s) s = storePassword();
+  close();  // the last connection folds the log into the file
   if (!s) {
     *error = s.text();
-    close();
-    QFile::remove(p);
+    discard();
     return OpenResult::CreateFailed;
   }
-  close();
+  if (!QFile::rename(fresh, p)) {
+    const bool someoneElse = QFileInfo::exists(p);
+    discard();
+    if (someoneElse) return OpenResult::Ok;
+    *error = QStringLiteral("the new file could not be put in place");
+    return OpenResult::CreateFailed;
+  }
   return OpenResult::Ok;
+}
+
+bool FileStore::hasUnfinishedJournal() const {
+  const QString p = path();
+  for (const char* side : {"-wal", "-journal"}) {
+    const QFileInfo fi(p + QLatin1String(side));
+    if (fi.exists() && fi.size() > 0) return true;
+  }
+  return false;
+}
+
+Status FileStore::openForRepair() {
+  close();
+  const int rc = db_.open(path(), SQLITE_OPEN_READWRITE);
+  if (rc != SQLITE_OK) {
+    const Status s = Status::error(Status::IO, db_.errorText());
+    close();
+    return s;
+  }
+  sqlite3_busy_timeout(db_.db(), config_.busyTimeoutMs);
+  return Status::ok();
 }
 
 FileStore::OpenResult FileStore::open(bool readOnly, QString* error) {
@@ -183,7 +225,15 @@ FileStore::OpenResult FileStore::open(bool readOnly, QString* error) {
   probe = sql::Statement();
   if (rc != SQLITE_ROW && readOnly && ((rc & 0xFF) == SQLITE_CANTOPEN || (rc & 0xFF) == SQLITE_READONLY)) {
     // A read-only folder without the log's shared-memory file: read the file
-    // as it stands on disk.
+    // as it stands on disk. Only when no journal or log holds changes that
+    // are not yet in the file: read past them, the file would look older
+    // than it is, or half-written.
+    if (hasUnfinishedJournal()) {
+      *error = QStringLiteral("the file has unfinished changes in its journal, which need write access to be "
+                              "completed");
+      close();
+      return OpenResult::Failed;
+    }
     close();
     const QString uri = QUrl::fromLocalFile(p).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro&immutable=1");
     rc = db_.open(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);

@@ -30,7 +30,13 @@ class FileStore {
   enum class OpenResult { Ok, Missing, CreateFailed, Denied, Corrupt, Failed };
   // One step of the open algorithm; *error gets the store's text.
   OpenResult open(bool readOnly, QString* error);
+  // Creates the file complete with its schema; Ok also when another
+  // connection created it at the same moment.
   OpenResult create(QString* error);
+  // Opens the file for writing as it stands (no checks), to repair it.
+  Status openForRepair();
+  // A log or rollback journal beside the file holds changes not yet in it.
+  bool hasUnfinishedJournal() const;
   // Looks for damaged keys; run on the first open of a file in a process.
   Status checkKeys();
   // REINDEX, and where that does not help, copy the rows by a table scan into

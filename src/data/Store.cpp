@@ -114,9 +114,8 @@ Status FileManager::ensureOpen() {
         rebuilt = true;
         {
           // Open the damaged file as it is, to repair it.
-          QString e2;
-          if (store_->open(readOnly, &e2) != FileStore::OpenResult::Ok) return fatal(MsgId::KeyNotBuilt, e2);
-          const Status rs = store_->repairKeys();
+          Status rs = store_->openForRepair();
+          if (rs) rs = store_->repairKeys();
           store_->close();
           if (!rs) return fatal(MsgId::KeyNotBuilt, rs.text());
         }
@@ -435,6 +434,7 @@ Status FileManager::numberOnce(qint64* number) {
       const Status e = store_->fromSqlite(rc);
       st = sql::Statement();
       store_->rollback();
+      afterFailure(e);
       return Status::error(Status::NotFound, e.text());  // reading failed: not an add failure
     }
   }
@@ -544,6 +544,14 @@ Status FileManager::insert() {
   if (procedure_) args.procedure = *procedure_;
   const FileDef& d = def();
   const int recField = d.recordNumberField();
+  if (recField >= 0 && !reserved_ && record_.number(recField) == 0) {
+    // Not primed and no number given: number it now, keeping the buffer.
+    const RecordBuffer filled = record_;
+    if (Status ps = prime(); !ps) return ps;
+    const qint64 number = reserved_;
+    record_ = filled;
+    record_.set(recField, number);
+  }
   QVariantList values = columnValues(record_);
   Status result;
   if (reserved_ && recField >= 0) {
@@ -623,8 +631,10 @@ Status FileManager::update(bool checkChanged) {
 
   Status s = store_->begin();
   if (!s) {
+    // A file opened read-only refuses the transaction: that is the change
+    // failing, not another window holding the file.
     args.errorText = s.text();
-    sink_.show(MsgId::TransactionCancelled, args);
+    sink_.show(s.code() == Status::ReadOnly ? MsgId::RecordNotUpdated : MsgId::TransactionCancelled, args);
     return s;
   }
   if (checkChanged && hasWatched_) {
@@ -691,7 +701,7 @@ Status FileManager::remove() {
   Status s = store_->begin();
   if (!s) {
     args.errorText = s.text();
-    sink_.show(MsgId::TransactionCancelled, args);
+    sink_.show(s.code() == Status::ReadOnly ? MsgId::RecordNotDeleted : MsgId::TransactionCancelled, args);
     return s;
   }
   {
