@@ -21,6 +21,16 @@ bool startsWithRtf(const Chars& text) {
   return true;
 }
 
+// Plain text as the document shows it: without control characters (other than
+// tab and line ends) or object marks, which no text of ours contains.
+void setPlainText(QString text, QTextDocument* doc) {
+  text.removeIf([](QChar c) {
+    const char16_t u = c.unicode();
+    return (u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFC;
+  });
+  doc->setPlainText(text);
+}
+
 }  // namespace
 
 bool isRtf(const QString& text) { return startsWithRtf(text); }
@@ -28,7 +38,7 @@ bool isRtf(const QByteArray& bytes) { return startsWithRtf(bytes); }
 
 void readRtf(const QString& memo, QTextDocument* doc) {
   if (isRtf(memo)) return readRtfMarkup(memo, doc);
-  doc->setPlainText(memo);
+  setPlainText(memo, doc);
 }
 
 void readRtf(const QByteArray& bytes, QTextDocument* doc) {
@@ -39,7 +49,7 @@ void readRtf(const QByteArray& bytes, QTextDocument* doc) {
     text.clear();
     appendDecoded(text, bytes, 1252);
   }
-  doc->setPlainText(text);
+  setPlainText(text, doc);
 }
 
 QString writeRtf(const QTextDocument& doc) { return writeRtfMarkup(doc); }

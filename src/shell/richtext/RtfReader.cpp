@@ -110,6 +110,7 @@ class Parser {
   ListRef listFor(const ParaProps& p) const;
   void insertPicture();
   void setDefaultFont();
+  ListLevel* currentLevel() { return level_ >= 0 && level_ < list_.size() ? &list_[level_] : nullptr; }
 
   RtfLexer lexer_;
   RtfBuilder builder_;
@@ -417,7 +418,8 @@ void Parser::onWord(const RtfToken& t) {
       break;
     case Word::U: {
       const int unit = p < 0 ? p + 65536 : p;
-      if (unit > 0 && unit < 65536) put(char16_t(unit));
+      if (unit == 0x2029) put(char16_t(0x2028));
+      else if ((unit >= 0x20 && unit != 0xFFFC) || unit == '\t') put(char16_t(unit));
       skipUnits_ = s.uc;
       break;
     }
@@ -466,7 +468,7 @@ void Parser::onWord(const RtfToken& t) {
       colorGiven_ = true;
       break;
     case Word::Levelnfc:
-      if (s.dest == Dest::ListLevel && level_ >= 0) list_[level_].nfc = p;
+      if (ListLevel* level = currentLevel(); level && s.dest == Dest::ListLevel) level->nfc = p;
       break;
     case Word::Listid:
       if (s.dest == Dest::List) listId_ = p;
@@ -717,7 +719,7 @@ void Parser::onText(QStringView text) {
     start = i + 1;
     if (c >= 0x80 && c <= 0xFF) {
       bytes_.append(char(c));
-    } else if (c > 0xFF) {
+    } else if (c > 0xFF && c != 0xFFFC) {
       flushBytes();
       put(c == 0x2029 ? char16_t(0x2028) : c);
     } else if (c == '\t') {
@@ -780,7 +782,7 @@ void Parser::put(QStringView text) {
       }
       break;
     case Dest::LevelText:
-      if (level_ >= 0 && list_[level_].text.size() < 64) list_[level_].text += text;
+      if (ListLevel* level = currentLevel(); level && level->text.size() < 64) level->text += text;
       break;
     case Dest::PnText:
       if (pnText_.size() < 256) pnText_ += text;
@@ -810,6 +812,7 @@ void Parser::flushBytes() {
   QString text;
   appendDecoded(text, bytes_, codePage());
   bytes_.clear();
+  text.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t'; });
   put(text);
 }
 

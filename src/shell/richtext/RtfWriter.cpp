@@ -243,7 +243,7 @@ void Writer::writeBlock(const QTextBlock& block) {
     out_ += QStringLiteral("\\tx%1").arg(twips(tab.position));
   }
   if (list) writeListMarks(block, list);
-  out_ += u' ';
+  if (!out_.endsWith(u'}')) out_ += u' ';  // ends the last control word
   for (auto it = block.begin(); !it.atEnd(); ++it) writeFragment(it.fragment());
   out_ += QLatin1String("\\par\r\n");
 }
