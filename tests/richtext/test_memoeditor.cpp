@@ -584,6 +584,7 @@ void TestMemoEditor::memoValueAndLeaving() {
 }
 
 void TestMemoEditor::overlongRtfMemoIsRefusedNotCut() {
+  vs::test::ScriptedDialogs dialogs;
   Fixture f;
   // An RTF memo of 70,123 characters, as a memo from elsewhere may hold.
   QString memo = "{\\rtf1\\ansi ";
@@ -598,6 +599,16 @@ void TestMemoEditor::overlongRtfMemoIsRefusedNotCut() {
            "Shorten it and save again; nothing has been saved or cut.");
   QCOMPARE(f.editor->memo(), memo);  // nothing cut
   QVERIFY(f.editor->memoFits(70123, "Personal Bible Notes", &message));
+
+  // The form's OK check tells it in a box and leaves the text alone.
+  QVERIFY(!f.editor->checkLength(64000, "Personal Bible Notes"));
+  QCOMPARE(dialogs.shown.size(), 1);
+  QCOMPARE(dialogs.shown[0].kind, "notice");
+  QCOMPARE(dialogs.shown[0].title, "Text Too Long");
+  QCOMPARE(dialogs.shown[0].text, message);
+  QCOMPARE(f.editor->memo(), memo);
+  QVERIFY(f.editor->checkLength(70123, "Personal Bible Notes"));
+  QCOMPARE(dialogs.shown.size(), 1);
 
   // After an edit the written markup is measured, and still not cut.
   f.caretAt(0);

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QTextDocument>
 
+#include "platform/Dialogs.h"
 #include "shell/richtext/RichText.h"
 
 namespace vs {
@@ -78,6 +79,14 @@ bool MemoEditor::memoFits(int maxChars, const QString& what, QString* message) c
   const qsizetype length = memoLength(memo());
   if (length <= maxChars) return true;
   if (message) *message = tooLongMessage(what, length, maxChars);
+  return false;
+}
+
+bool MemoEditor::checkLength(int maxChars, const QString& what) {
+  QString message;
+  if (memoFits(maxChars, what, &message)) return true;
+  platform::dialogs().notice(window(), tr("Text Too Long"), message);
+  setFocus(Qt::OtherFocusReason);
   return false;
 }
 

@@ -48,6 +48,10 @@ class MemoEditor : public QTextEdit {
   // what the field holds, naming the field by what.
   bool memoFits(int maxChars, const QString& what, QString* message = nullptr) const;
   static QString tooLongMessage(const QString& what, qsizetype length, int maxChars);
+  // memoFits() for a form's OK: when the memo does not fit, shows the message
+  // in a box titled "Text Too Long" (through vs::platform::dialogs()), puts the
+  // focus back into the editor and returns false; the text stays as it is.
+  bool checkLength(int maxChars, const QString& what);
 
   // The document's default font (the font of text without a font of its own).
   void setMemoFont(const QFont& font);
