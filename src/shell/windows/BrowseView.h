@@ -41,6 +41,7 @@ class BrowseView : public QTableView {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void updateGeometries() override;
 
  private:
   void showPage();

@@ -115,9 +115,10 @@ class FormWindow : public QDialog {
   QPushButton* cancel_ = nullptr;
   Resizer* resizer_ = nullptr;
   FocusHighlighter* highlighter_ = nullptr;
-  RecordBuffer loaded_;                        // the record as loaded
-  std::unique_ptr<RecordBuffer> userValues_;   // recall source after a concurrent change
+  RecordBuffer loaded_;                       // the record as loaded
+  std::unique_ptr<RecordBuffer> userValues_;  // recall source after a concurrent change
   bool finished_ = false;
+  bool tornDown_ = false;
 };
 
 }  // namespace vs

@@ -124,6 +124,7 @@ class ListWindow : public QDialog {
   Response answer_ = Response::Cancelled;
   bool finished_ = false;
   bool shown_ = false;
+  bool tornDown_ = false;
 };
 
 }  // namespace vs

@@ -1,0 +1,203 @@
+#include "shell/windows/BrowseView.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include "shell/windows/BrowseModel.h"
+
+namespace vs {
+
+namespace {
+
+// Draws cells with the column's indent (Qt::UserRole, pixels).
+class IndentDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const int indent = index.data(Qt::UserRole).toInt();
+    if (option->displayAlignment & Qt::AlignRight)
+      option->rect.adjust(0, 0, -indent, 0);
+    else if (!(option->displayAlignment & Qt::AlignHCenter))
+      option->rect.adjust(indent, 0, 0, 0);
+  }
+};
+
+}  // namespace
+
+BrowseView::BrowseView(QWidget* parent) : QTableView(parent), bar_(new QScrollBar(Qt::Vertical, this)) {
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setTabKeyNavigation(false);
+  setWordWrap(false);
+  setCornerButtonEnabled(false);
+  verticalHeader()->hide();
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+  horizontalHeader()->setHighlightSections(false);
+  setItemDelegate(new IndentDelegate(this));
+  bar_->setTracking(false);
+  bar_->setFocusPolicy(Qt::NoFocus);
+  connect(bar_, &QScrollBar::actionTriggered, this, &BrowseView::barAction);
+  connect(bar_, &QScrollBar::sliderReleased, this, [this] {
+    if (model_) model_->toPosition(bar_->sliderPosition());
+  });
+}
+
+void BrowseView::setBrowseModel(BrowseModel* model) {
+  model_ = model;
+  setModel(model);
+  connect(model, &BrowseModel::positioned, this, &BrowseView::showPage);
+}
+
+int BrowseView::visibleRows() const {
+  const int h = verticalHeader()->defaultSectionSize();
+  return std::max(1, viewport()->height() / std::max(1, h));
+}
+
+void BrowseView::updatePageSize() {
+  if (model_) model_->setPageSize(visibleRows());
+}
+
+void BrowseView::showPage() {
+  if (!model_) return;
+  const int r = model_->current();
+  if (r >= 0) {
+    const QModelIndex idx = model_->index(r, 0);
+    selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  } else {
+    selectionModel()->clearSelection();
+  }
+  const QSignalBlocker block(bar_);
+  const qint64 total = model_->estimatedTotal();
+  const int max = int(std::min<qint64>(std::max<qint64>(0, total - model_->rows()), INT_MAX));
+  bar_->setRange(0, max);
+  bar_->setPageStep(std::max(1, model_->pageSize()));
+  bar_->setValue(int(std::min<qint64>(model_->estimatedPosition(), max)));
+}
+
+void BrowseView::barAction(int action) {
+  if (!model_) return;
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+      model_->scroll(1);
+      break;
+    case QAbstractSlider::SliderSingleStepSub:
+      model_->scroll(-1);
+      break;
+    case QAbstractSlider::SliderPageStepAdd:
+      model_->scroll(model_->pageSize());
+      break;
+    case QAbstractSlider::SliderPageStepSub:
+      model_->scroll(-model_->pageSize());
+      break;
+    case QAbstractSlider::SliderToMinimum:
+      model_->toStart();
+      break;
+    case QAbstractSlider::SliderToMaximum:
+      model_->toEnd();
+      break;
+    default:
+      return;  // drags: on release
+  }
+  // Keep the slider where the model says, not where the action put it.
+  bar_->setSliderPosition(int(std::min<qint64>(model_->estimatedPosition(), bar_->maximum())));
+}
+
+void BrowseView::keyPressEvent(QKeyEvent* event) {
+  if (!model_) return QTableView::keyPressEvent(event);
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  switch (event->key()) {
+    case Qt::Key_Up:
+      model_->move(-1);
+      return;
+    case Qt::Key_Down:
+      model_->move(1);
+      return;
+    case Qt::Key_PageUp:
+      model_->move(-visibleRows());
+      return;
+    case Qt::Key_PageDown:
+      model_->move(visibleRows());
+      return;
+    case Qt::Key_Home:
+      model_->toStart();
+      return;
+    case Qt::Key_End:
+      model_->toEnd();
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      emit keyAction(mods & Qt::ControlModifier ? Key::CtrlEnter
+                     : mods & Qt::ShiftModifier ? Key::ShiftEnter
+                                                : Key::Enter);
+      return;
+    case Qt::Key_Insert:
+      emit keyAction(Key::Insert);
+      return;
+    case Qt::Key_Delete:
+      emit keyAction(Key::Delete);
+      return;
+    default:
+      break;
+  }
+  const QString text = event->text();
+  if (!(mods & (Qt::ControlModifier | Qt::AltModifier)) && text.size() == 1 && text.at(0).isPrint()) {
+    emit locatorTyped(text.at(0));
+    return;
+  }
+  QTableView::keyPressEvent(event);
+}
+
+void BrowseView::wheelEvent(QWheelEvent* event) {
+  if (!model_) return;
+  const int steps = event->angleDelta().y() / 120;
+  if (steps) {
+    model_->rereadIfStale();
+    model_->scroll(-steps * 3);
+  }
+  event->accept();
+}
+
+void BrowseView::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  updatePageSize();
+}
+
+void BrowseView::updateGeometries() {
+  QTableView::updateGeometries();
+  const int w = bar_->sizeHint().width();
+  const QMargins m = viewportMargins();
+  setViewportMargins(m.left(), m.top(), w, 0);
+  const QRect vp = viewport()->geometry();
+  bar_->setGeometry(vp.right() + 1, vp.top(), w, vp.height());
+  bar_->raise();
+}
+
+void BrowseView::mousePressEvent(QMouseEvent* event) {
+  setFocus(Qt::MouseFocusReason);
+  const int row = rowAt(event->position().toPoint().y());
+  if (model_ && row >= 0) {
+    model_->rereadIfStale();
+    model_->setCurrent(row);
+  }
+  event->accept();
+}
+
+void BrowseView::mouseDoubleClickEvent(QMouseEvent* event) {
+  const int row = rowAt(event->position().toPoint().y());
+  if (model_ && row >= 0 && event->button() == Qt::LeftButton) emit rowDoubleClicked(row);
+  event->accept();
+}
+
+void BrowseView::contextMenuEvent(QContextMenuEvent* event) {
+  emit menuRequested(event->globalPos());
+  event->accept();
+}
+
+}  // namespace vs

@@ -1,0 +1,642 @@
+#include "shell/windows/FormWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QTabBar>
+
+#include "data/Dates.h"
+#include "data/Pictures.h"
+#include "shell/windows/DatePicker.h"
+#include "shell/windows/FocusHighlight.h"
+#include "shell/windows/Resizer.h"
+#include "shell/windows/WindowHost.h"
+
+namespace vs {
+
+namespace {
+
+QFont fontOf(const FontConfig& f) { return QFont(f.family, f.pointSize); }
+
+bool isDatePicture(const QString& picture) {
+  QString p = picture.toUpper();
+  if (p.startsWith(QLatin1Char('@'))) p.remove(0, 1);
+  return p.startsWith(QLatin1Char('D'));
+}
+
+// A plain text box for a memo field.
+class PlainMemo : public MemoField {
+ public:
+  explicit PlainMemo(QWidget* parent) : edit_(new QPlainTextEdit(parent)) {}
+  QWidget* widget() override { return edit_; }
+  void setValue(const QString& stored) override { edit_->setPlainText(stored); }
+  QString value() const override { return edit_->toPlainText(); }
+  void setReadOnly(bool readOnly) override { edit_->setReadOnly(readOnly); }
+
+ private:
+  QPlainTextEdit* edit_;
+};
+
+}  // namespace
+
+struct FormWindow::Control {
+  const ControlConfig* cfg = nullptr;
+  QWidget* widget = nullptr;
+  QLabel* prompt = nullptr;
+  std::unique_ptr<MemoField> memo;
+  QPushButton* dateButton = nullptr;
+  QVariant initial;  // the value shown when the record was loaded
+};
+
+FormWindow* FormWindow::open(const FormConfig& config, ProcedureCall call) {
+  Context& ctx = call.context;
+  const Request req = ctx.callRequest;
+  ctx.callRequest = Request::None;
+  ctx.callResponse = Response::None;
+  if (req == Request::Delete) {
+    ctx.pushProcedure(config.procedure);
+    FileManager& f = ctx.file(config.file);
+    f.open();
+    MessageArgs args;
+    args.file = QString::fromLatin1(f.def().label);
+    args.procedure = config.procedure;
+    Response r = Response::Cancelled;
+    if (ctx.sink().show(MsgId::ConfirmDelete, args) == Answer::Yes && f.remove()) r = Response::Completed;
+    f.close();
+    ctx.popProcedure();
+    ctx.callResponse = r;
+    if (call.done) call.done();
+    return nullptr;
+  }
+  auto* w = new FormWindow(config, std::move(call), req);
+  w->build();
+  if (w->config_.extend) w->config_.extend(*w);
+  w->loadControls();
+  for (auto& c : w->controls_) c->initial = w->valueOf(*c);
+  w->loaded_ = w->record();
+  if (req == Request::View) w->setViewMode();
+  WindowHost::show(w->ctx_.env(), w, w->config_.procedure, w->units_.size(w->config_.size.w, w->config_.size.h),
+                   w->config_.resizable);
+  w->resizer_->apply();
+  w->highlighter_ = new FocusHighlighter(w);
+  switch (req) {
+    case Request::Insert:
+      w->setWindowTitle(QStringLiteral("Add a New Record"));
+      break;
+    case Request::Change:
+      w->setWindowTitle(QStringLiteral("Edit Selected Record"));
+      break;
+    case Request::View:
+      w->setWindowTitle(QStringLiteral("View Record"));
+      break;
+    default:
+      break;
+  }
+  if (QWidget* sub = WindowHost::frameOf(w); sub != w) sub->setWindowTitle(w->windowTitle());
+  QWidget* first = nullptr;
+  if (w->config_.firstFocus >= 0 && w->config_.firstFocus < int(w->controls_.size()))
+    first = w->controls_[size_t(w->config_.firstFocus)]->widget;
+  if (!first || first->focusPolicy() == Qt::NoFocus) first = w->firstControl();
+  if (first) {
+    if (Control* c = w->controlOf(first)) w->setTab(c->cfg->tab);
+    first->setFocus(Qt::OtherFocusReason);
+  }
+  return w;
+}
+
+FormWindow::FormWindow(const FormConfig& config, ProcedureCall call, Request request)
+    : QDialog(nullptr, Qt::Window),
+      config_(config),
+      ctx_(call.context),
+      call_(std::move(call)),
+      request_(request),
+      units_(fontOf(config.font)),
+      loaded_(config.file) {
+  ctx_.pushProcedure(config_.procedure);
+  file().open();
+}
+
+FormWindow::~FormWindow() = default;
+
+void FormWindow::build() {
+  setObjectName(config_.procedure);
+  setFont(fontOf(config_.font));
+  setWindowTitle(config_.caption);
+  setWindowIcon(WindowHost::icon(config_.icon));
+  resizer_ = new Resizer(this, units_.size(config_.size.w, config_.size.h));
+  if (!config_.tabs.isEmpty()) {
+    const DluRect& s = config_.sheet;
+    auto* sheet = new QFrame(this);
+    sheet->setFrameShape(QFrame::StyledPanel);
+    resizer_->add(sheet, units_.rect(s.x, s.y + 12, s.w, std::max(0, s.h - 12)), Resize::Grow);
+    tabs_ = new QTabBar(this);
+    tabs_->setObjectName(QStringLiteral("tabs"));
+    tabs_->setFocusPolicy(Qt::NoFocus);
+    for (const QString& t : config_.tabs) tabs_->addTab(t);
+    resizer_->add(tabs_, units_.rect(s.x, s.y, s.w, 12), Resize::Follow);
+    connect(tabs_, &QTabBar::currentChanged, this, &FormWindow::setTab);
+  }
+  for (const ControlConfig& c : config_.controls) buildControl(c);
+  for (size_t i = 0; i < config_.lookups.size(); ++i) {
+    const LookupConfig& l = config_.lookups[i];
+    Control* target = controlOf(l.target);
+    QPushButton* b = makeButton(l.button, l.name, target ? target->cfg->tab : -1);
+    connect(b, &QPushButton::clicked, this, [this, i] { runLookup(int(i)); });
+    lookupButtons_.push_back(b);
+    // In the focus order just after its control (and earlier buttons).
+    auto at = std::find(focusOrder_.begin(), focusOrder_.end(), target ? target->widget : nullptr);
+    if (at == focusOrder_.end())
+      focusOrder_.push_back(b);
+    else {
+      ++at;
+      while (at != focusOrder_.end() && qobject_cast<QPushButton*>(*at)) ++at;
+      focusOrder_.insert(at, b);
+    }
+  }
+  for (const FormExtraButton& e : config_.extraButtons) {
+    QPushButton* b = makeButton(e.button, e.name, -1);
+    const FormExtraButton* ep = &e;
+    connect(b, &QPushButton::clicked, this, [this, ep] {
+      if (ep->onClick) ep->onClick(*this);
+    });
+    otherButtons_.push_back(b);
+    focusOrder_.push_back(b);
+  }
+  ok_ =
+      makeButton(config_.ok.exists ? config_.ok : button(QStringLiteral("&OK"), {}, {}, {}), QStringLiteral("ok"), -1);
+  ok_->setDefault(true);
+  connect(ok_, &QPushButton::clicked, this, &FormWindow::accept);
+  cancel_ = makeButton(config_.cancel.exists ? config_.cancel : button(QStringLiteral("&Cancel"), {}, {}, {}),
+                       QStringLiteral("cancel"), -1);
+  connect(cancel_, &QPushButton::clicked, this, &FormWindow::reject);
+  focusOrder_.push_back(ok_);
+  focusOrder_.push_back(cancel_);
+  if (config_.help.exists) {
+    QPushButton* h = makeButton(config_.help, QStringLiteral("help"), -1);
+    connect(h, &QPushButton::clicked, this, &FormWindow::help);
+    otherButtons_.push_back(h);
+    focusOrder_.push_back(h);
+  }
+  for (size_t i = 1; i < focusOrder_.size(); ++i) setTabOrder(focusOrder_[i - 1], focusOrder_[i]);
+  auto* recall =
+      new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  connect(recall, &QShortcut::activated, this, [this] {
+    if (Control* c = controlOf(QApplication::focusWidget())) recallField(c->cfg->field);
+  });
+  setTab(0);
+}
+
+QPushButton* FormWindow::makeButton(const ButtonConfig& b, const QString& name, int tab) {
+  auto* p = new QPushButton(b.text, this);
+  p->setObjectName(name);
+  p->setToolTip(b.tip);
+  p->setIcon(WindowHost::icon(b.icon));
+  p->setAutoDefault(false);
+  p->setProperty("vsTab", tab);
+  resizer_->add(p, units_.rect(b.rect.x, b.rect.y, b.rect.w, b.rect.h), Resize::Move);
+  return p;
+}
+
+void FormWindow::buildControl(const ControlConfig& c) {
+  auto ctl = std::make_unique<Control>();
+  ctl->cfg = &c;
+  const FieldDef& def = c.field.def();
+  if (!c.prompt.isEmpty()) {
+    ctl->prompt = new QLabel(c.prompt, this);
+    ctl->prompt->setProperty("vsTab", c.tab);
+    resizer_->add(ctl->prompt, units_.rect(c.promptRect.x, c.promptRect.y, c.promptRect.w, c.promptRect.h),
+                  Resize::Follow);
+  }
+  Resize how = Resize::Follow;
+  switch (c.kind) {
+    case ControlKind::Entry: {
+      auto* e = new QLineEdit(this);
+      if (def.isText()) e->setMaxLength(def.maxChars());
+      if (def.type == FieldType::Real) e->setAlignment(Qt::AlignRight);
+      e->setReadOnly(c.readOnly);
+      connect(e, &QLineEdit::editingFinished, this, [this, f = c.field] {
+        if (Control* k = controlOf(f)) {
+          record().set(f, valueOf(*k));
+          if (config_.changed) config_.changed(*this, f);
+        }
+      });
+      ctl->widget = e;
+      break;
+    }
+    case ControlKind::Spin: {
+      auto* s = new QSpinBox(this);
+      s->setRange(int(c.spinMin), int(c.spinMax > c.spinMin ? c.spinMax : def.maxValue()));
+      s->setReadOnly(c.readOnly);
+      ctl->widget = s;
+      break;
+    }
+    case ControlKind::Display:
+      ctl->widget = new QLabel(this);
+      break;
+    case ControlKind::Memo: {
+      ctl->memo =
+          (c.richText && config_.memoFactory) ? config_.memoFactory(this, c) : std::make_unique<PlainMemo>(this);
+      ctl->widget = ctl->memo->widget();
+      ctl->widget->setParent(this);
+      ctl->memo->setReadOnly(c.readOnly);
+      how = Resize::Grow;
+      break;
+    }
+    case ControlKind::Check: {
+      auto* b = new QCheckBox(this);
+      connect(b, &QCheckBox::toggled, this, [this, f = c.field] {
+        if (Control* k = controlOf(f)) {
+          record().set(f, valueOf(*k));
+          if (config_.changed) config_.changed(*this, f);
+        }
+      });
+      ctl->widget = b;
+      how = Resize::Move;
+      break;
+    }
+    case ControlKind::DropList: {
+      auto* b = new QComboBox(this);
+      b->addItems(c.items);
+      ctl->widget = b;
+      break;
+    }
+  }
+  ctl->widget->setObjectName(c.field.name());
+  ctl->widget->setToolTip(c.tip);
+  ctl->widget->setProperty("vsTab", c.tab);
+  ctl->widget->setProperty("vsRequired", c.required);
+  resizer_->add(ctl->widget, units_.rect(c.rect.x, c.rect.y, c.rect.w, c.rect.h), how);
+  if (ctl->prompt) ctl->prompt->setBuddy(ctl->widget);
+  if (ctl->widget->focusPolicy() != Qt::NoFocus) focusOrder_.push_back(ctl->widget);
+  if (c.dateButton.exists) {
+    ctl->dateButton = makeButton(c.dateButton, c.field.name() + QStringLiteral(":date"), c.tab);
+    connect(ctl->dateButton, &QPushButton::clicked, this, [this, f = c.field] { pickDate(f); });
+    otherButtons_.push_back(ctl->dateButton);
+    focusOrder_.push_back(ctl->dateButton);
+  }
+  controls_.push_back(std::move(ctl));
+}
+
+void FormWindow::setTab(int tab) {
+  if (tabs_ && tabs_->currentIndex() != tab) {
+    const QSignalBlocker block(tabs_);
+    tabs_->setCurrentIndex(tab);
+  }
+  for (QObject* o : children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || !w->property("vsTab").isValid()) continue;
+    const int t = w->property("vsTab").toInt();
+    if (t >= 0) w->setVisible(t == tab);
+  }
+}
+
+FormWindow::Control* FormWindow::controlOf(FieldRef field) const {
+  for (const auto& c : controls_)
+    if (c->cfg->field == field) return c.get();
+  return nullptr;
+}
+
+FormWindow::Control* FormWindow::controlOf(const QObject* widget) const {
+  for (const auto& c : controls_)
+    for (const QObject* o = widget; o; o = o->parent())
+      if (o == c->widget) return c.get();
+  return nullptr;
+}
+
+QWidget* FormWindow::control(FieldRef field) const {
+  Control* c = controlOf(field);
+  return c ? c->widget : nullptr;
+}
+
+void FormWindow::putValue(Control& c, const QVariant& v) {
+  const ControlConfig& cfg = *c.cfg;
+  switch (cfg.kind) {
+    case ControlKind::Entry: {
+      auto* e = static_cast<QLineEdit*>(c.widget);
+      const FieldDef& def = cfg.field.def();
+      if (def.isText())
+        e->setText(v.toString());
+      else if (!cfg.picture.isEmpty())
+        e->setText(pictures::format(cfg.picture, v));
+      else
+        e->setText(v.toString());
+      break;
+    }
+    case ControlKind::Spin:
+      static_cast<QSpinBox*>(c.widget)->setValue(v.toInt());
+      break;
+    case ControlKind::Display:
+      static_cast<QLabel*>(c.widget)->setText(cfg.picture.isEmpty() ? v.toString() : pictures::format(cfg.picture, v));
+      break;
+    case ControlKind::Memo:
+      c.memo->setValue(v.toString());
+      break;
+    case ControlKind::Check: {
+      const QSignalBlocker block(c.widget);
+      static_cast<QCheckBox*>(c.widget)->setChecked(v == cfg.checkedValue);
+      break;
+    }
+    case ControlKind::DropList: {
+      const QVariantList& values = cfg.itemValues;
+      int idx = -1;
+      for (int i = 0; i < cfg.items.size(); ++i)
+        if ((values.isEmpty() ? QVariant(cfg.items[i]) : values.value(i)).toString() == v.toString()) idx = i;
+      static_cast<QComboBox*>(c.widget)->setCurrentIndex(idx);
+      break;
+    }
+  }
+}
+
+QVariant FormWindow::valueOf(const Control& c) const {
+  const ControlConfig& cfg = *c.cfg;
+  const FieldDef& def = cfg.field.def();
+  switch (cfg.kind) {
+    case ControlKind::Entry: {
+      const QString text = static_cast<QLineEdit*>(c.widget)->text();
+      if (def.isText()) return RecordBuffer::normalized(def, text);
+      if (def.type == FieldType::Date || isDatePicture(cfg.picture)) {
+        qint64 day = 0;
+        if (dates::parseEntry(text.trimmed(), &day)) return day;
+        return ctx_.store().buffer(config_.file).value(cfg.field);  // not a date: keep the field
+      }
+      if (def.type == FieldType::Real) return text.trimmed().toDouble();
+      return RecordBuffer::normalized(def, text.trimmed().toLongLong());
+    }
+    case ControlKind::Spin:
+      return qint64(static_cast<QSpinBox*>(c.widget)->value());
+    case ControlKind::Display:
+      return const_cast<FormWindow*>(this)->record().value(cfg.field);
+    case ControlKind::Memo:
+      return c.memo->value();
+    case ControlKind::Check:
+      return static_cast<QCheckBox*>(c.widget)->isChecked() ? cfg.checkedValue : cfg.uncheckedValue;
+    case ControlKind::DropList: {
+      const int i = static_cast<QComboBox*>(c.widget)->currentIndex();
+      if (i < 0) return RecordBuffer::normalized(def, QVariant());
+      return cfg.itemValues.isEmpty() ? QVariant(cfg.items[i]) : cfg.itemValues.value(i);
+    }
+  }
+  return {};
+}
+
+void FormWindow::loadControls() {
+  for (auto& c : controls_) putValue(*c, record().value(c->cfg->field));
+  if (highlighter_) highlighter_->refresh();
+}
+
+void FormWindow::commitControls() {
+  for (auto& c : controls_) {
+    if (c->cfg->kind == ControlKind::Display) continue;
+    const QVariant v = valueOf(*c);
+    if (c->cfg->kind == ControlKind::Memo && c->cfg->field.def().richText)
+      record().setRaw(c->cfg->field.index, v.toString());
+    else
+      record().set(c->cfg->field, v);
+  }
+}
+
+bool FormWindow::isChanged() {
+  for (auto& c : controls_)
+    if (valueOf(*c) != c->initial) return true;
+  return false;
+}
+
+QWidget* FormWindow::firstControl() const {
+  for (QWidget* w : focusOrder_)
+    if (controlOf(w) && w->isEnabled()) return w;
+  return focusOrder_.empty() ? nullptr : focusOrder_.front();
+}
+
+QWidget* FormWindow::focusAfter(QWidget* widget) const {
+  auto it = std::find(focusOrder_.begin(), focusOrder_.end(), widget);
+  if (it == focusOrder_.end()) return widget;
+  for (++it; it != focusOrder_.end(); ++it)
+    if ((*it)->isEnabled()) return *it;
+  return widget;
+}
+
+void FormWindow::setViewMode() {
+  for (auto& c : controls_) {
+    switch (c->cfg->kind) {
+      case ControlKind::Entry:
+        static_cast<QLineEdit*>(c->widget)->setReadOnly(true);
+        break;
+      case ControlKind::Spin:
+        static_cast<QSpinBox*>(c->widget)->setReadOnly(true);
+        break;
+      case ControlKind::Memo:
+        c->memo->setReadOnly(true);
+        break;
+      case ControlKind::Check:
+      case ControlKind::DropList:
+        c->widget->setEnabled(false);
+        break;
+      case ControlKind::Display:
+        break;
+    }
+  }
+  for (QPushButton* b : lookupButtons_) b->setEnabled(false);
+  for (QPushButton* b : otherButtons_) b->setEnabled(false);
+}
+
+void FormWindow::recallField(FieldRef field) {
+  Control* c = controlOf(field);
+  if (!c || !c->cfg->recall || request_ == Request::View) return;
+  const RecordBuffer& source = userValues_ ? *userValues_ : ctx_.recall(config_.procedure, config_.file);
+  putValue(*c, source.value(field));
+  if (c->cfg->kind != ControlKind::Display) record().set(field, valueOf(*c));
+}
+
+void FormWindow::runLookup(int index) {
+  const LookupConfig& l = config_.lookups[size_t(index)];
+  Control* c = controlOf(l.target);
+  if (c) record().set(l.target, valueOf(*c));
+  FileManager& lf = ctx_.file(l.source.file);
+  RecordBuffer& lb = ctx_.buffer(l.source.file);
+  lf.open();
+  const QVariant typed = record().value(l.target);
+  lb.clear();
+  lb.set(l.source, typed);
+  if (!lf.fetchAtOrAfter(l.key)) {
+    lb.clear();  // past the last record: no record to open on
+    lb.set(l.source, typed);
+  }
+  const Request saved = ctx_.callRequest;
+  ctx_.callRequest = Request::Select;
+  QPointer<FormWindow> self(this);
+  QPushButton* button = lookupButtons_[size_t(index)];
+  Procedures::call(ctx_, l.procedure, this, {}, [self, index, saved, button] {
+    if (!self) return;
+    const LookupConfig& l = self->config_.lookups[size_t(index)];
+    Context& ctx = self->ctx_;
+    if (ctx.callResponse == Response::Completed) {
+      if (Control* c = self->controlOf(l.target)) {
+        self->putValue(*c, ctx.buffer(l.source.file).value(l.source));
+        self->record().set(l.target, self->valueOf(*c));
+        if (self->config_.changed) self->config_.changed(*self, l.target);
+      }
+      ctx.callResponse = Response::Cancelled;
+      self->focusAfter(button)->setFocus(Qt::OtherFocusReason);
+    } else {
+      button->setFocus(Qt::OtherFocusReason);
+    }
+    ctx.callRequest = saved;
+    ctx.file(l.source.file).close();
+    self->activateWindow();
+  });
+}
+
+void FormWindow::pickDate(FieldRef field) {
+  commitControls();
+  auto* picker = new DatePicker(record().number(field));
+  picker->setObjectName(QStringLiteral("datePicker"));
+  QPointer<FormWindow> self(this);
+  setEnabled(false);
+  connect(picker, &DatePicker::picked, this, [this, field](qint64 day) {
+    record().set(field, day);
+    if (config_.changed) config_.changed(*this, field);
+    loadControls();
+  });
+  connect(picker, &QObject::destroyed, this, [self, field] {
+    if (!self) return;
+    self->setEnabled(true);
+    if (QWidget* w = self->control(field)) w->setFocus(Qt::OtherFocusReason);
+  });
+  picker->show();
+}
+
+void FormWindow::place(QWidget* widget, DluRect rect, Resize how, int tab) {
+  widget->setParent(this);
+  widget->setProperty("vsTab", tab);
+  resizer_->add(widget, units_.rect(rect.x, rect.y, rect.w, rect.h), how);
+  widget->setVisible(tab < 0 || !tabs_ || tabs_->currentIndex() == tab);
+}
+
+bool FormWindow::save() {
+  const int recField = record().def().recordNumberField();
+  for (;;) {
+    const Status s = request_ == Request::Insert ? file().insert() : file().update(true);
+    if (s) return true;
+    MessageArgs args;
+    args.file = QString::fromLatin1(file().def().label);
+    args.errorText = s.text();
+    args.procedure = config_.procedure;
+    if (s.code() == Status::Changed) {
+      userValues_ = std::make_unique<RecordBuffer>(record());
+      ctx_.sink().show(MsgId::RecordWasNotUpdated, args);
+      const qint64 recno = recField >= 0 ? record().number(recField) : 0;
+      if (recno > 0 && file().fetchRecord(recno)) {
+        loadControls();
+        for (auto& c : controls_) c->initial = valueOf(*c);
+        loaded_ = record();
+      }
+      return false;
+    }
+    if (s.code() == Status::Duplicate || s.code() == Status::Invalid) return false;
+    const Answer a = ctx_.sink().show(MsgId::RecordUpdateError, args);
+    if (a == Answer::Yes) continue;
+    if (a == Answer::No) {
+      if (request_ == Request::Insert) file().cancelPrime();
+      finish(Response::Cancelled);
+      close();
+    }
+    return false;
+  }
+}
+
+void FormWindow::accept() {
+  if (finished_) return;
+  if (request_ == Request::View) {
+    finish(Response::Cancelled);
+    close();
+    return;
+  }
+  for (QWidget* w : focusOrder_) {
+    Control* c = controlOf(w);
+    if (!c || !c->cfg->required || !w->isEnabled()) continue;
+    const QVariant v = valueOf(*c);
+    const bool blank = c->cfg->field.def().isText() ? v.toString().trimmed().isEmpty() : v.toLongLong() == 0;
+    if (blank) {
+      setTab(c->cfg->tab);
+      w->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+  commitControls();
+  if (config_.validate && !config_.validate(*this)) return;
+  if (config_.beforeSave) config_.beforeSave(*this);
+  if (!save()) {
+    if (!finished_)
+      if (QWidget* f = firstControl()) f->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  RecordBuffer& recall = ctx_.recall(config_.procedure, config_.file);
+  recall = record();
+  finish(Response::Completed);
+  close();
+}
+
+void FormWindow::reject() {
+  if (finished_) return;
+  if (request_ != Request::View && isChanged()) {
+    MessageArgs args;
+    args.procedure = config_.procedure;
+    if (ctx_.sink().show(MsgId::ChangesWillBeLost, args) != Answer::Yes) {
+      if (QWidget* f = firstControl()) {
+        if (Control* c = controlOf(f)) setTab(c->cfg->tab);
+        f->setFocus(Qt::OtherFocusReason);
+      }
+      return;
+    }
+  }
+  if (request_ == Request::Insert) file().cancelPrime();
+  finish(Response::Cancelled);
+  close();
+}
+
+void FormWindow::help() {
+  if (config_.helpProcedure.isEmpty()) return;
+  Procedures::start(ctx_.env(), config_.helpProcedure, 25000);
+}
+
+void FormWindow::finish(Response response) {
+  finished_ = true;
+  // A form opened for View always answers cancelled.
+  ctx_.callResponse = request_ == Request::View ? Response::Cancelled : response;
+}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+  if (!finished_) reject();
+  if (!finished_) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  if (tornDown_) return;
+  tornDown_ = true;
+  const Response answer = ctx_.callResponse;
+  WindowHost::saveState(ctx_.env(), this, config_.procedure, config_.resizable);
+  file().close();
+  ctx_.popProcedure();
+  ctx_.callResponse = answer;
+  if (auto done = std::move(call_.done)) done();
+}
+
+void FormWindow::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  if (resizer_) resizer_->apply();
+}
+
+bool FormWindow::eventFilter(QObject* watched, QEvent* event) { return QDialog::eventFilter(watched, event); }
+
+}  // namespace vs

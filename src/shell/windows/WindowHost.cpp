@@ -1,0 +1,44 @@
+#include "shell/windows/WindowHost.h"
+
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "shell/windows/Context.h"
+#include "shell/windows/WindowState.h"
+
+namespace vs::WindowHost {
+
+QWidget* frameOf(QWidget* window) {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) return sub;
+  return window;
+}
+
+void show(Environment& env, QWidget* window, const QString& procedure, QSize minimum, bool resizable) {
+  window->setMinimumSize(minimum);
+  window->resize(minimum);
+  if (!resizable) window->setMaximumSize(minimum);
+  QWidget* frame = window;
+  if (env.area) {
+    QMdiSubWindow* sub = env.area->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(window->windowIcon());
+    frame = sub;
+  } else {
+    window->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  frame->show();
+  if (env.ini) WindowState::restore(*env.ini, procedure, frame, resizable);
+}
+
+void saveState(Environment& env, QWidget* window, const QString& procedure, bool resizable) {
+  if (env.ini) WindowState::save(*env.ini, procedure, frameOf(window), resizable);
+}
+
+QIcon icon(const QString& name) {
+  if (name.isEmpty()) return {};
+  if (name.startsWith(QLatin1Char(':')) || QFile::exists(name)) return QIcon(name);
+  return QIcon::fromTheme(name);
+}
+
+}  // namespace vs::WindowHost

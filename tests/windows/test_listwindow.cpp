@@ -1,0 +1,272 @@
+// The list window on the book lists: empty files, deletes, locators, a
+// change that moves a record, changes by other contexts, keys and the popup.
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+
+#include "Resources.h"
+#include "WindowFixture.h"
+#include "notes/BookLists.h"
+#include "shell/windows/BrowseModel.h"
+#include "shell/windows/BrowseView.h"
+#include "shell/windows/DialogUnits.h"
+#include "shell/windows/Procedures.h"
+
+using namespace vs;
+using vs::test::WindowFixture;
+
+class TestListWindow : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<WindowFixture> f;
+
+  ListWindow* start(const QString& procedure) {
+    Procedures::start(f->env, procedure, 25000);
+    ListWindow* w = WindowFixture::window<ListWindow>(procedure);
+    if (w) QTest::qWaitForWindowExposed(w);
+    return w;
+  }
+  static void editBook(FormWindow* form, const QString& text) {
+    auto* e = form->findChild<QLineEdit*>(form->config().controls[1].field.name());
+    e->selectAll();
+    QTest::keyClicks(e, text);
+  }
+
+ private slots:
+  void initTestCase() {
+    initResources();
+    registerFontSubstitutes();
+    notes::registerBookLists();
+    ListConfig byName = notes::ntBooksConfig();
+    byName.procedure = QStringLiteral("NTBooksByName");
+    byName.tabs = {TabConfig{QStringLiteral("&1) KeyBook"), BOO2::KeyBook, std::nullopt, nullptr}};
+    Procedures::define(byName.procedure, [byName](ProcedureCall call) { ListWindow::open(byName, call); });
+  }
+  void init() { f = std::make_unique<WindowFixture>(); }
+  void cleanup() { f.reset(); }
+
+  void emptyFileStillInserts() {
+    ListWindow* list = start(QStringLiteral("NTBooks"));
+    QVERIFY(list);
+    QVERIFY(list->model().isEmpty());
+    for (auto a : {ListWindow::Action::Change, ListWindow::Action::Delete, ListWindow::Action::View})
+      QVERIFY(!list->button(a)->isEnabled());
+    QTest::keyClick(list->view(), Qt::Key_Insert);
+    FormWindow* form = WindowFixture::window<FormWindow>(QStringLiteral("UPDNTBooks"));
+    QVERIFY(form);
+    QCOMPARE(form->windowTitle(), QStringLiteral("Add a New Record"));
+    QCOMPARE(form->findChild<QLabel*>(QStringLiteral("BOO2:RecNo"))->text(), QStringLiteral("0000000001"));
+    QVERIFY(!list->isEnabled());  // no input while its form runs
+    editBook(form, QStringLiteral("Matthew"));
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    QVERIFY(list->isEnabled());
+    QCOMPARE(WindowFixture::shown(list), QStringList{QStringLiteral("Matthew")});
+    QCOMPARE(WindowFixture::highlighted(list), QStringLiteral("Matthew"));
+    QVERIFY(list->button(ListWindow::Action::Change)->isEnabled());
+  }
+
+  void deleteAsks_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("books");
+    QTest::addColumn<QString>("highlight");
+    QTest::newRow("no") << int(Answer::No) << QStringList{"Mark", "Luke", "John"} << "Luke";
+    QTest::newRow("yes") << int(Answer::Yes) << QStringList{"Mark", "John"} << "John";
+  }
+  void deleteAsks() {
+    QFETCH(int, answer);
+    f->addBooks(FileId::NTBooks, {"Mark", "Luke", "John"});
+    ListWindow* list = start(QStringLiteral("NTBooks"));
+    QTest::keyClick(list->view(), Qt::Key_Down);
+    f->sink.answers << Answer(answer);
+    QTest::keyClick(list->view(), Qt::Key_Delete);
+    QCOMPARE(f->sink.titles(), QStringList{QStringLiteral("Confirm Delete")});
+    QVERIFY(!WindowFixture::window<FormWindow>(QStringLiteral("UPDNTBooks")));  // never opened
+    QTEST(WindowFixture::shown(list), "books");
+    QTEST(f->stored(FileId::NTBooks), "books");
+    QTEST(WindowFixture::highlighted(list), "highlight");
+  }
+
+  void locator_data() {
+    QTest::addColumn<QString>("procedure");
+    QTest::addColumn<QStringList>("books");
+    QTest::addColumn<int>("headerClicks");  // plain clicks on the "Book" header
+    QTest::addColumn<QString>("keys");      // "^" is the End key
+    QTest::addColumn<QString>("highlight");
+    const QStringList twelve{"B01", "B02", "B03", "B04", "B05", "B06", "B07", "B08", "B09", "B10", "B11", "B12"};
+    QTest::newRow("number key takes the digit") << "NTBooks" << twelve << 0 << "5"
+                                                << "B05";
+    QTest::newRow("same first character does nothing") << "NTBooks" << twelve << 0 << "^1"
+                                                       << "B12";
+    QTest::newRow("other first character moves") << "NTBooks" << twelve << 0 << "^2"
+                                                 << "B02";
+    QTest::newRow("letter on a number key") << "NTBooks" << twelve << 0 << "^B"
+                                            << "B12";
+    QTest::newRow("keyless order has none") << "OTBooks" << QStringList{"Romans", "Mark", "Acts"} << 0 << "a"
+                                            << "Romans";
+    QTest::newRow("header sort ascending")
+        << "NTBookLookup" << QStringList{"Romans", "Mark", "Acts", "Luke"} << 1 << "m"
+        << "Mark";
+    QTest::newRow("header sort descending")
+        << "NTBookLookup" << QStringList{"Romans", "Mark", "Acts", "Luke"} << 2 << "l"
+        << "Luke";
+    QTest::newRow("header sort, between") << "NTBookLookup" << QStringList{"Romans", "Mark", "Acts", "Luke"} << 1 << "n"
+                                          << "Romans";
+    QTest::newRow("text key, case ignored") << "NTBooksByName" << QStringList{"romans", "mark", "acts"} << 0 << "M"
+                                            << "mark";
+  }
+  void locator() {
+    QFETCH(QString, procedure);
+    QFETCH(QStringList, books);
+    QFETCH(int, headerClicks);
+    QFETCH(QString, keys);
+    const FileId file = procedure.startsWith(QLatin1String("OT")) ? FileId::OTBooks : FileId::NTBooks;
+    f->addBooks(file, books);
+    ListWindow* list = start(procedure);
+    for (int i = 0; i < headerClicks; ++i) list->headerClicked(1, Qt::NoModifier);
+    for (QChar c : keys) {
+      if (c == QLatin1Char('^'))
+        QTest::keyClick(list->view(), Qt::Key_End);
+      else
+        QTest::keyClicks(list->view(), QString(c));
+    }
+    QTEST(WindowFixture::highlighted(list), "highlight");
+  }
+
+  void changeLandsAtNewPlace() {
+    f->addBooks(FileId::NTBooks, {"Acts", "John", "Mark"});
+    ListWindow* list = start(QStringLiteral("NTBooksByName"));
+    QCOMPARE(WindowFixture::highlighted(list), QStringLiteral("Acts"));
+    QTest::keyClick(list->view(), Qt::Key_Return, Qt::ControlModifier);
+    FormWindow* form = WindowFixture::window<FormWindow>(QStringLiteral("UPDNTBooks"));
+    QVERIFY(form);
+    QCOMPARE(form->windowTitle(), QStringLiteral("Edit Selected Record"));
+    editBook(form, QStringLiteral("Zechariah"));
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    QCOMPARE(WindowFixture::shown(list), (QStringList{"John", "Mark", "Zechariah"}));
+    QCOMPARE(WindowFixture::highlighted(list), QStringLiteral("Zechariah"));
+    QVERIFY(list->view()->hasFocus());
+  }
+
+  void deletedElsewhereBeforeChange() {
+    const QList<qint64> n = f->addBooks(FileId::NTBooks, {"Mark", "Luke"});
+    ListWindow* list = start(QStringLiteral("NTBooks"));
+    QTest::keyClick(list->view(), Qt::Key_Down);
+    f->removeBook(FileId::NTBooks, n[1]);
+    QTest::mouseClick(list->button(ListWindow::Action::Change), Qt::LeftButton);
+    QCOMPARE(f->sink.titles(), QStringList{QStringLiteral("Record Retrieval Error")});
+    QVERIFY(f->sink.shown.first().text.contains(QLatin1String("NTBooks file")));
+    QVERIFY(!WindowFixture::window<FormWindow>(QStringLiteral("UPDNTBooks")));
+    QCOMPARE(WindowFixture::shown(list), QStringList{QStringLiteral("Mark")});
+  }
+
+  void otherContextsChangesShowOnNextMove() {
+    f->addBooks(FileId::NTBooks, {"Mark"});
+    ListWindow* list = start(QStringLiteral("NTBooks"));
+    f->addBooks(FileId::NTBooks, {"Luke"});
+    f->changeBook(FileId::NTBooks, 1, QStringLiteral("Matthew"));
+    QCOMPARE(WindowFixture::shown(list), QStringList{QStringLiteral("Mark")});  // not yet
+    QTest::keyClick(list->view(), Qt::Key_Down);
+    QCOMPARE(WindowFixture::shown(list), (QStringList{"Matthew", "Luke"}));
+    QCOMPARE(WindowFixture::highlighted(list), QStringLiteral("Luke"));
+  }
+
+  void keysAndMouse_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("caption");  // of the form opened; empty: none
+    QTest::newRow("Insert") << int(Qt::Key_Insert) << 0 << "Add a New Record";
+    QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << int(Qt::ControlModifier) << "Edit Selected Record";
+    QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "View Record";
+    QTest::newRow("Enter") << int(Qt::Key_Return) << 0 << "";
+    QTest::newRow("double-click") << 0 << 0 << "Edit Selected Record";
+  }
+  void keysAndMouse() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    f->addBooks(FileId::NTBooks, {"Mark"});
+    ListWindow* list = start(QStringLiteral("NTBooks"));
+    if (key) {
+      QTest::keyClick(list->view(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    } else {
+      const QRect cell = list->view()->visualRect(list->view()->model()->index(0, 1));
+      QTest::mouseDClick(list->view()->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    FormWindow* form = WindowFixture::window<FormWindow>(QStringLiteral("UPDNTBooks"));
+    QTEST(form ? form->windowTitle() : QString(), "caption");
+  }
+
+  void popupMenuFollowsButtons_data() {
+    QTest::addColumn<QStringList>("books");
+    QTest::addColumn<QList<bool>>("enabled");  // Insert, Change, Delete, View
+    QTest::newRow("rows") << QStringList{"Mark"} << QList<bool>{true, true, true, true};
+    QTest::newRow("empty") << QStringList{} << QList<bool>{true, false, false, false};
+  }
+  void popupMenuFollowsButtons() {
+    QFETCH(QStringList, books);
+    QFETCH(QList<bool>, enabled);
+    f->addBooks(FileId::NTBooks, books);
+    ListWindow* list = start(QStringLiteral("NTBooks"));
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5), list->view()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(list->view(), &menuKey);
+    QMenu* menu = list->popupMenu();
+    QTRY_VERIFY(menu->isVisible());
+    QStringList texts;
+    QList<bool> on;
+    for (QAction* a : menu->actions()) texts << a->text(), on << a->isEnabled();
+    QCOMPARE(texts, (QStringList{"&Insert", "&Change", "&Delete", "&View"}));
+    QCOMPARE(on, enabled);
+    menu->actions().first()->trigger();
+    QVERIFY(WindowFixture::window<FormWindow>(QStringLiteral("UPDNTBooks")));
+  }
+
+  void maintenanceListSettings_data() {
+    QTest::addColumn<QString>("procedure");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("tab");
+    QTest::newRow("OT") << "OTBooks"
+                        << "Browse the Books file"
+                        << "&1) KeyBook";
+    QTest::newRow("NT") << "NTBooks"
+                        << "Browse the NTBooks file"
+                        << "&1) KeyRecNo";
+  }
+  void maintenanceListSettings() {
+    QFETCH(QString, procedure);
+    ListWindow* list = start(procedure);
+    QTEST(list->windowTitle(), "caption");
+    QTEST(list->tabBar()->tabText(0), "tab");
+    QVERIFY(!list->view()->horizontalHeader()->sectionsClickable());  // no header sorting
+    QCOMPARE(list->button(ListWindow::Action::View)->toolTip(), QStringLiteral("View Record"));
+    QCOMPARE(list->findChild<QPushButton*>(QStringLiteral("close"))->toolTip(), QStringLiteral("Close Window"));
+    QVERIFY(!list->button(ListWindow::Action::View)->icon().isNull());
+    QVERIFY(!list->button(ListWindow::Action::Select));
+    // Not smaller than designed; the list grows with the window, buttons keep their size.
+    const QSize designed = list->units().size(224, 198);
+    QCOMPARE(list->minimumSize(), designed);
+    const QSize listBefore = list->view()->size();
+    const QSize buttonBefore = list->button(ListWindow::Action::View)->size();
+    list->resize(designed * 2);
+    QVERIFY(list->view()->width() > listBefore.width() && list->view()->height() > listBefore.height());
+    QCOMPARE(list->button(ListWindow::Action::View)->size(), buttonBefore);
+  }
+
+  void windowStateKeptPerProcedure() {
+    ListWindow* list = start(QStringLiteral("NTBooks"));
+    list->resize(list->minimumSize() + QSize(40, 30));
+    const QSize size = list->size();
+    list->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(f->ini->childGroups().contains(QStringLiteral("NTBooks"), Qt::CaseInsensitive));
+    ListWindow* again = start(QStringLiteral("NTBooks"));
+    // Kept in dialog units: equal to within a unit's rounding.
+    QVERIFY2(qAbs(again->width() - size.width()) <= 2 && qAbs(again->height() - size.height()) <= 2,
+             qPrintable(QStringLiteral("%1x%2").arg(again->width()).arg(again->height())));
+  }
+};
+
+QTEST_MAIN(TestListWindow)
+#include "test_listwindow.moc"
