@@ -556,6 +556,11 @@ void TestMemoEditor::memoValueAndLeaving() {
   f.editor->setFont(boldFont);
   QVERIFY(!f.editor->document()->defaultFont().bold());
   QCOMPARE(f.editor->memo(), stored);
+  // A form's own font is the memo's default font.
+  f.editor->setFont(QFont("DejaVu Serif", 11));
+  QCOMPARE(f.editor->document()->defaultFont().family(), "DejaVu Serif");
+  QCOMPARE(f.editor->document()->defaultFont().pointSize(), 11);
+  QCOMPARE(f.editor->memo(), stored);
 
   QSignalSpy left(f.editor, &MemoEditor::editingFinished);
   f.window.activateWindow();

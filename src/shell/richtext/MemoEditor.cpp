@@ -21,8 +21,8 @@ qsizetype memoLength(const QString& text) {
   return n;
 }
 
-MemoEditor::MemoEditor(QWidget* parent) : QTextEdit(parent), memoFont_(font()) {
-  document()->setDefaultFont(memoFont_);
+MemoEditor::MemoEditor(QWidget* parent) : QTextEdit(parent) {
+  applyMemoFont();
   connect(document(), &QTextDocument::contentsChanged, this, &MemoEditor::onContentsChanged);
 }
 
@@ -37,7 +37,7 @@ void MemoEditor::loadDocument(const QString& text, const QByteArray* bytes) {
   QTextDocument* doc = document();
   // Loading is not an edit the user could undo.
   doc->setUndoRedoEnabled(false);
-  doc->setDefaultFont(memoFont_);
+  applyMemoFont();
   if (bytes)
     rtf::readRtf(*bytes, doc);
   else
@@ -90,9 +90,21 @@ bool MemoEditor::checkLength(int maxChars, const QString& what) {
   return false;
 }
 
+void MemoEditor::applyMemoFont() {
+  QFont f = memoFontFixed_ ? memoFont_ : font();
+  if (!memoFontFixed_) {
+    f.setBold(false);
+    f.setItalic(false);
+    f.setUnderline(false);
+    f.setStrikeOut(false);
+  }
+  if (document()->defaultFont() != f) document()->setDefaultFont(f);
+}
+
 void MemoEditor::setMemoFont(const QFont& font) {
   memoFont_ = font;
-  document()->setDefaultFont(font);
+  memoFontFixed_ = true;
+  applyMemoFont();
 }
 
 bool MemoEditor::loadFile(const QString& path, QString* error) {
@@ -123,7 +135,7 @@ bool MemoEditor::saveFile(const QString& path, QString* error) {
 
 void MemoEditor::clearText() {
   clear();
-  document()->setDefaultFont(memoFont_);
+  applyMemoFont();
   fileName_.clear();
   fileChanged_ = false;
   memoChanged_ = true;
@@ -136,9 +148,8 @@ void MemoEditor::focusOutEvent(QFocusEvent* event) {
 
 void MemoEditor::changeEvent(QEvent* event) {
   QTextEdit::changeEvent(event);
-  // QTextEdit hands a new widget font to its document; ours keeps the memo font.
-  if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange)
-    document()->setDefaultFont(memoFont_);
+  // QTextEdit hands a new widget font to its document as it is; ours is plain.
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange) applyMemoFont();
   if (event->type() == QEvent::ReadOnlyChange) emit readOnlyChanged(isReadOnly());
 }
 

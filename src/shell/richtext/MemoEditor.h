@@ -15,10 +15,12 @@
 //
 // The editor can also load and save .rtf files (the formatting toolbar's
 // Open and Save); it remembers the file and whether the text has changed
-// since, for the "Text is changed" question. The document's default font is
-// the editor's own and does not follow later widget font changes (the focus
-// highlight makes the focused control's font bold; that must never reach the
-// stored text).
+// since, for the "Text is changed" question.
+//
+// The document's default font (the font of text without one of its own) is
+// the widget's font without bold, italic or underline, unless setMemoFont()
+// fixed it: the focus highlight makes the focused control's font bold, and
+// that must never show in, or reach, the stored text.
 #pragma once
 
 #include <QFont>
@@ -53,9 +55,9 @@ class MemoEditor : public QTextEdit {
   // focus back into the editor and returns false; the text stays as it is.
   bool checkLength(int maxChars, const QString& what);
 
-  // The document's default font (the font of text without a font of its own).
+  // Fixes the document's default font; it then no longer follows the widget.
   void setMemoFont(const QFont& font);
-  QFont memoFont() const { return memoFont_; }
+  QFont memoFont() const { return document()->defaultFont(); }
 
   // Files: load replaces the content (RTF or plain text) and binds the
   // editor to the file; save writes RTF and binds it too. On failure they
@@ -84,7 +86,10 @@ class MemoEditor : public QTextEdit {
 
   QString original_;
   QString fileName_;
+  void applyMemoFont();
+
   QFont memoFont_;
+  bool memoFontFixed_ = false;
   bool memoChanged_ = false;
   bool fileChanged_ = false;
   bool loading_ = false;
