@@ -58,3 +58,24 @@ inline QString numberedLines(const QString& stem, int n) {
 }
 
 }  // namespace vs::test
+
+#include "shell/report/ReportProcedure.h"
+
+namespace vs::test {
+
+// The fixture layout as a report procedure: notes from a record number on,
+// in record-number order.
+inline ReportConfig fixtureConfig(const QString& filter = QStringLiteral("PNO:RecNumber >= Loc:RRecNumber")) {
+  ReportConfig c;
+  c.procedure = QStringLiteral("PrintFixtureNotes");
+  c.params = {{QStringLiteral("Loc:RRecNumber"), ReportParam::Type::Long}};
+  c.file = FileId::PNotas;
+  c.key = PNO::KeyNommer;
+  c.filter = filter;
+  c.progressCaption = QStringLiteral("Report PNotas");
+  c.layout = fixtureLayout();
+  c.perRecord = fixtureHeading;
+  return c;
+}
+
+}  // namespace vs::test

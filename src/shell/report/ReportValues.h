@@ -1,4 +1,4 @@
-// What an item shows: fixed texts, field values through their pictures,
+// What an item shows: fixed texts, field values through their pictures
 // computed locals, stamps and page numbers.
 //
 // The values an item reads come from the record being printed (its buffer)

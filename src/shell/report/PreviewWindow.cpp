@@ -1,0 +1,299 @@
+#include "shell/report/PreviewWindow.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace vs::report {
+
+namespace {
+
+struct ZoomItem {
+  const char* text;
+  const char* status;
+  const char* mode;  // "tile", "width" or a percentage
+};
+
+constexpr ZoomItem kZoomItems[] = {
+    {"Tile pages", "Zoom: Tile Pages", "tile"}, {"Page Width", "Zoom: Page Width", "width"},
+    {"50% Zoom", "Zoom: 50%", "50"},           {"75% Zoom", "Zoom: 75%", "75"},
+    {"100% Zoom", "Zoom: 100%", "100"},        {"200% Zoom", "Zoom: 200%", "200"},
+    {"300% Zoom", "Zoom: 300%", "300"},
+};
+
+constexpr int kGap = 12;  // pixels between and around pages
+
+}  // namespace
+
+// Paints the pages of the grid at the zoom; a page is painted only when it
+// meets the exposed area.
+class PageView : public QWidget {
+ public:
+  PageView(const PageSet& pages, QWidget* parent) : QWidget(parent), pages_(pages) {}
+
+  void configure(int first, int across, int down, double zoom) {
+    first_ = first;
+    across_ = across;
+    down_ = down;
+    zoom_ = zoom;
+    const QSize cell = pageSize();
+    resize(kGap + across_ * (cell.width() + kGap), kGap + down_ * (cell.height() + kGap));
+    update();
+  }
+  QSize pageSize() const {
+    const double scale = pixelsPerUnit();
+    return QSize(qMax(1, int(pages_.paper.width() * scale)), qMax(1, int(pages_.paper.height() * scale)));
+  }
+  double pixelsPerUnit() const { return logicalDpiX() / kUnitsPerInch * zoom_ / 100.0; }
+  int painted = 0;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter p(this);
+    p.fillRect(event->rect(), palette().color(QPalette::Dark));
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QSize cell = pageSize();
+    for (int row = 0; row < down_; ++row) {
+      for (int col = 0; col < across_; ++col) {
+        const int index = first_ + row * across_ + col;
+        if (index >= pages_.count()) return;
+        const QRect r(kGap + col * (cell.width() + kGap), kGap + row * (cell.height() + kGap), cell.width(),
+                      cell.height());
+        if (!r.intersects(event->rect())) continue;
+        p.fillRect(r, Qt::white);
+        p.save();
+        p.setClipRect(r);
+        p.translate(r.topLeft());
+        p.scale(pixelsPerUnit(), pixelsPerUnit());
+        paintPage(p, pages_.pages[size_t(index)]);
+        p.restore();
+        ++painted;
+      }
+    }
+  }
+
+ private:
+  const PageSet& pages_;
+  int first_ = 0, across_ = 1, down_ = 1;
+  double zoom_ = 100;
+};
+
+PreviewWindow::PreviewWindow(std::shared_ptr<const PageSet> pages, const QString& saveLabel, QWidget* parent)
+    : QMainWindow(parent, Qt::Window), pages_(std::move(pages)) {
+  setWindowTitle(QStringLiteral("Report Preview"));
+  setObjectName(QStringLiteral("ReportPreview"));
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  view_ = new PageView(*pages_, this);
+  scroll_ = new QScrollArea(this);
+  scroll_->setWidget(view_);
+  scroll_->setAlignment(Qt::AlignHCenter);
+  scroll_->setBackgroundRole(QPalette::Dark);
+  setCentralWidget(scroll_);
+  buildMenus(saveLabel);
+  buildControls();
+  statusBar();
+  refresh();
+}
+
+QAction* PreviewWindow::action(const QString& text) const {
+  for (QAction* a : findChildren<QAction*>())
+    if (a->text() == text) return a;
+  return nullptr;
+}
+
+void PreviewWindow::buildMenus(const QString& saveLabel) {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  QAction* pagesItem = file->addAction(QStringLiteral("Pa&ges to Print..."), this, &PreviewWindow::choosePages);
+  pagesItem->setStatusTip(QStringLiteral("Select which pages to print"));
+  pagesItem->setToolTip(QStringLiteral("Select which pages to print"));
+  file->addAction(QStringLiteral("&Print"), this, &PreviewWindow::printRequested);
+  QAction* save = file->addAction(saveLabel.isEmpty() ? QStringLiteral("&Save As...") : saveLabel, this,
+                                  &PreviewWindow::saveRequested);
+  save->setEnabled(!saveLabel.isEmpty());
+  file->addSeparator();
+  file->addAction(QStringLiteral("E&xit"), this, [this] { close(); });
+
+  QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+  view->addAction(QStringLiteral("&Next Page(s)"), this, [this] { setPage(page() + across() * down()); });
+  view->addAction(QStringLiteral("&Previous Page(s)"), this, [this] { setPage(page() - across() * down()); });
+  view->addAction(QStringLiteral("&Jump to a page"), this, [this] {
+    page_->setFocus();
+    page_->selectAll();
+  });
+  view->addAction(QStringLiteral("&Change Display"), this, [this] {
+    across_->setFocus();
+    across_->selectAll();
+  });
+
+  QMenu* zoom = menuBar()->addMenu(QStringLiteral("&Zoom"));
+  for (const ZoomItem& z : kZoomItems) {
+    QAction* a = zoom->addAction(QString::fromLatin1(z.text));
+    a->setStatusTip(QString::fromLatin1(z.status));
+    const QString item = QString::fromLatin1(z.text);
+    connect(a, &QAction::triggered, this, [this, item] { setZoomText(item); });
+  }
+
+  QToolBar* tools = addToolBar(QStringLiteral("Preview"));
+  tools->setObjectName(QStringLiteral("PreviewToolbar"));
+  QAction* print = tools->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Print"));
+  print->setObjectName(QStringLiteral("PrintTool"));
+  print->setToolTip(QStringLiteral("Print this report"));
+  connect(print, &QAction::triggered, this, &PreviewWindow::printRequested);
+  QAction* exit = tools->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Exit"));
+  exit->setObjectName(QStringLiteral("ExitTool"));
+  exit->setToolTip(QStringLiteral("Exit without printing the report"));
+  connect(exit, &QAction::triggered, this, [this] { close(); });
+}
+
+void PreviewWindow::buildControls() {
+  QToolBar* bar = findChild<QToolBar*>(QStringLiteral("PreviewToolbar"));
+  auto addSpin = [&](const QString& label, int max) {
+    auto* l = new QLabel(label, bar);
+    auto* s = new QSpinBox(bar);
+    s->setRange(1, qMax(1, max));
+    l->setBuddy(s);
+    bar->addWidget(l);
+    bar->addWidget(s);
+    return s;
+  };
+  bar->addSeparator();
+  page_ = addSpin(QStringLiteral("&Page:"), pages_->count());
+  across_ = addSpin(QStringLiteral("&Across:"), 10);
+  down_ = addSpin(QStringLiteral("&Down:"), 10);
+  auto* zl = new QLabel(QStringLiteral("Z&oom:"), bar);
+  zoomBox_ = new QComboBox(bar);
+  zoomBox_->setEditable(true);
+  zoomBox_->setInsertPolicy(QComboBox::NoInsert);
+  for (const ZoomItem& z : kZoomItems) zoomBox_->addItem(QString::fromLatin1(z.text));
+  zoomBox_->setCurrentText(QStringLiteral("100% Zoom"));
+  zl->setBuddy(zoomBox_);
+  bar->addWidget(zl);
+  bar->addWidget(zoomBox_);
+  connect(page_, &QSpinBox::valueChanged, this, [this] { refresh(); });
+  connect(across_, &QSpinBox::valueChanged, this, [this] { refresh(); });
+  connect(down_, &QSpinBox::valueChanged, this, [this] { refresh(); });
+  connect(zoomBox_, &QComboBox::textActivated, this, &PreviewWindow::setZoomText);
+}
+
+int PreviewWindow::page() const { return page_->value(); }
+int PreviewWindow::across() const { return across_->value(); }
+int PreviewWindow::down() const { return down_->value(); }
+double PreviewWindow::zoom() const { return zoom_; }
+int PreviewWindow::paintedPages() const { return view_->painted; }
+
+void PreviewWindow::setPage(int page) { page_->setValue(qBound(1, page, qMax(1, pages_->count()))); }
+
+void PreviewWindow::setGrid(int across, int down) {
+  across_->setValue(across);
+  down_->setValue(down);
+}
+
+void PreviewWindow::setZoomText(const QString& text) {
+  for (const ZoomItem& z : kZoomItems) {
+    if (text.compare(QLatin1String(z.text), Qt::CaseInsensitive) != 0) continue;
+    const QString mode = QString::fromLatin1(z.mode);
+    statusBar()->showMessage(QString::fromLatin1(z.status));
+    zoomBox_->setCurrentText(QString::fromLatin1(z.text));
+    applyZoom(mode);
+    return;
+  }
+  QString typed = text.trimmed();
+  if (typed.endsWith(u'%')) typed.chop(1);
+  bool ok = false;
+  const double value = typed.toDouble(&ok);
+  if (ok && value >= 10 && value <= 1000) applyZoom(QString::number(value));
+}
+
+void PreviewWindow::applyZoom(const QString& mode) {
+  zoomMode_.clear();
+  if (mode == u"tile") {
+    const int n = qMax(1, pages_->count());
+    const int a = qMin(10, int(std::ceil(std::sqrt(double(n)))));
+    const int d = qMin(10, (n + a - 1) / a);
+    zoomMode_ = mode;
+    setGrid(a, d);
+    setPage(1);
+  } else if (mode == u"width") {
+    zoomMode_ = mode;
+  } else {
+    zoom_ = mode.toDouble();
+  }
+  refresh();
+}
+
+void PreviewWindow::refresh() {
+  const QSize viewport = scroll_->viewport()->size();
+  const double dpu = logicalDpiX() / kUnitsPerInch;
+  const double pageW = pages_->paper.width() * dpu, pageH = pages_->paper.height() * dpu;
+  if (zoomMode_ == u"width")
+    zoom_ = qMax(10.0, 100.0 * (viewport.width() - kGap * (across() + 1)) / (across() * pageW));
+  else if (zoomMode_ == u"tile")
+    zoom_ = qMax(5.0, 100.0 * qMin((viewport.width() - kGap * (across() + 1)) / (across() * pageW),
+                                   (viewport.height() - kGap * (down() + 1)) / (down() * pageH)));
+  view_->configure(page() - 1, across(), down(), zoom_);
+}
+
+QList<int> PreviewWindow::pagesToPrint() const {
+  if (!chosen_.isEmpty()) return chosen_;
+  QList<int> all;
+  for (int i = 1; i <= pages_->count(); ++i) all << i;
+  return all;
+}
+
+void PreviewWindow::setPagesToPrint(const QString& ranges) {
+  QList<int> out;
+  for (const QString& part : ranges.split(u',', Qt::SkipEmptyParts)) {
+    const QStringList ends = part.split(u'-');
+    bool ok1 = false, ok2 = false;
+    const int from = ends.value(0).trimmed().toInt(&ok1);
+    const int to = ends.size() > 1 ? ends.value(1).trimmed().toInt(&ok2) : from;
+    if (!ok1 || (ends.size() > 1 && !ok2)) continue;
+    for (int p = qMax(1, from); p <= qMin(to, pages_->count()); ++p)
+      if (!out.contains(p)) out << p;
+  }
+  std::sort(out.begin(), out.end());
+  chosen_ = out;
+}
+
+void PreviewWindow::choosePages() {
+  auto* dialog = new QDialog(this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowTitle(QStringLiteral("Pages to Print"));
+  auto* layout = new QVBoxLayout(dialog);
+  auto* edit = new QLineEdit(dialog);
+  edit->setPlaceholderText(QStringLiteral("1-%1").arg(pages_->count()));
+  layout->addWidget(new QLabel(QStringLiteral("Pages (for example 1-3,5):"), dialog));
+  layout->addWidget(edit);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, dialog, [this, dialog, edit] {
+    setPagesToPrint(edit->text());
+    dialog->accept();
+  });
+  connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  dialog->open();
+}
+
+void PreviewWindow::closeEvent(QCloseEvent* event) {
+  event->accept();
+  if (exiting_) return;
+  exiting_ = true;
+  emit exitRequested();
+}
+
+}  // namespace vs::report

@@ -1,0 +1,125 @@
+#include "shell/report/ProcessProcedure.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <map>
+#include <memory>
+
+#include "data/FilterExpression.h"
+#include "platform/Dialogs.h"
+#include "shell/report/ProgressWindow.h"
+#include "shell/report/RecordWalk.h"
+#include "shell/windows/Procedures.h"
+
+namespace vs {
+
+namespace {
+
+class ProcessRun : public QObject {
+ public:
+  ProcessRun(const ProcessConfig& config, ProcedureCall call) : config_(config), call_(std::move(call)) {
+    timer_.setInterval(100);
+    connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+  }
+  ~ProcessRun() override { delete window_.data(); }
+
+  void begin() {
+    Context& ctx = call_.context;
+    ctx.pushProcedure(config_.procedure);
+    FileManager& file = ctx.file(config_.file);
+    file.open();
+    opened_ = true;
+    if (Status s = file.ensureOpen(); !s) return end(true);
+    Condition condition;
+    if (Status s = filter::compile(config_.filter, config_.file, Locals{}, &condition); !s) {
+      qCritical("%s: %s", qPrintable(config_.procedure), qPrintable(s.text()));
+      platform::dialogs().notice(call_.caller, QStringLiteral("Process Error"), config_.procedure + QStringLiteral(": ") + s.text());
+      return end(true);
+    }
+    walk_ = std::make_unique<report::RecordWalk>(file, config_.key ? keyOrder(*config_.key) : SortOrder{},
+                                                 std::move(condition));
+    if (Status s = walk_->start(); !s) return end(true);
+    if (config_.onStart) config_.onStart(ctx);
+    started_ = true;
+    window_ = new report::ProgressWindow(config_.caption, call_.caller ? call_.caller->window() : nullptr);
+    window_->setUserText(config_.userText);
+    window_->setPercentSuffix(config_.percentSuffix);
+    window_->setCancelTip(config_.cancelTip);
+    window_->restoreFrom(ctx.ini(), config_.procedure);
+    connect(window_, &report::ProgressWindow::cancelled, this, [this] { cancelled_ = true; });
+    window_->show();
+    timer_.start();
+  }
+
+ private:
+  void tick() {
+    if (cancelled_) return end(true);
+    QElapsedTimer clock;
+    clock.start();
+    bool atEnd = false;
+    FileManager& file = call_.context.file(config_.file);
+    do {
+      const Status s = walk_->step(
+          100, [&](RecordBuffer&) {
+            ++passed_;
+            if (config_.perRecord) config_.perRecord(call_.context, file);
+          },
+          &atEnd);
+      if (!s) return end(true);
+    } while (!atEnd && clock.elapsed() < 60);
+    window_->setPercent(walk_->percent());
+    if (!atEnd) return;
+    if (passed_ == 0) {
+      MessageArgs args;
+      args.procedure = config_.procedure;
+      call_.context.sink().show(MsgId::NoRecords, args);
+    }
+    end(false);
+  }
+
+  void end(bool cancelled) {
+    if (ended_) return;
+    ended_ = true;
+    timer_.stop();
+    Context& ctx = call_.context;
+    if (started_ && config_.onEnd) config_.onEnd(ctx, cancelled);
+    if (window_) {
+      window_->saveTo(ctx.ini(), config_.procedure);
+      window_->finish();
+    }
+    if (opened_) ctx.file(config_.file).close();
+    ctx.popProcedure();
+    ctx.callResponse = cancelled ? Response::Cancelled : Response::Completed;
+    auto done = call_.done;
+    deleteLater();
+    if (done) done();
+  }
+
+  const ProcessConfig& config_;
+  ProcedureCall call_;
+  QTimer timer_;
+  std::unique_ptr<report::RecordWalk> walk_;
+  QPointer<report::ProgressWindow> window_;
+  qint64 passed_ = 0;
+  bool opened_ = false, started_ = false, cancelled_ = false, ended_ = false;
+};
+
+std::map<QString, ProcessConfig>& processes() {
+  static std::map<QString, ProcessConfig> p;
+  return p;
+}
+
+}  // namespace
+
+void defineProcess(ProcessConfig config) {
+  const QString key = config.procedure.toUpper();
+  const QString name = config.procedure;
+  processes()[key] = std::move(config);
+  Procedures::define(name, [key](ProcedureCall call) {
+    auto* run = new ProcessRun(processes().at(key), std::move(call));
+    run->begin();
+  });
+}
+
+}  // namespace vs

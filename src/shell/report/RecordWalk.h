@@ -1,0 +1,43 @@
+// RecordWalk: the cursor a report or process reads its records through.
+//
+// The file is read in the given order under the filter, a batch at a time
+// (keyset paging: each batch starts after the last row of the one before),
+// every field memos included; each record read is put into the file's
+// record buffer before `each` is called, so per-record code reads the
+// buffer as the screens do. start() counts the records that pass, for the
+// percentage. Failures of the store come back as a Status; the walk then
+// stops.
+#pragma once
+
+#include <functional>
+
+#include "data/Store.h"
+
+namespace vs::report {
+
+class RecordWalk {
+ public:
+  RecordWalk(FileManager& file, SortOrder order, Condition filter);
+
+  Status start();
+  // Reads up to `limit` records, calling each(buffer) for every one; *atEnd
+  // turns true when the last record has been read.
+  Status step(int limit, const std::function<void(RecordBuffer&)>& each, bool* atEnd);
+
+  qint64 total() const { return total_; }
+  qint64 done() const { return done_; }
+  int percent() const;
+
+ private:
+  FileManager& file_;
+  SortOrder order_;
+  Condition filter_;
+  std::vector<int> fields_;
+  std::vector<QVariant> bound_;
+  qint64 boundRecno_ = 0;
+  bool started_ = false;
+  qint64 total_ = 0;
+  qint64 done_ = 0;
+};
+
+}  // namespace vs::report

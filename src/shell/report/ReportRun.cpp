@@ -1,0 +1,174 @@
+#include "shell/report/ReportRun.h"
+
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QPrinter>
+#include <QSettings>
+
+#include "platform/Dialogs.h"
+#include "shell/report/PdfOutput.h"
+#include "shell/report/PreviewWindow.h"
+#include "shell/report/ProgressWindow.h"
+#include "shell/windows/WindowState.h"
+
+namespace vs::report {
+
+namespace {
+const QString kPreviewSection = QStringLiteral("_PreviewWindow_");
+}
+
+bool savePdfAs(QWidget* parent, const PageSet& pages, const QString& procedure) {
+  const QString name = platform::dialogs().saveFileName(parent, QStringLiteral("Save PDF File"), QString(),
+                                                        QStringLiteral("PDF (*.PDF);;All (*.*)"));
+  if (name.isEmpty()) return false;
+  const QString path = withPdfExtension(name);
+  if (Status s = writePdf(pages, procedure, path); !s) {
+    platform::dialogs().notice(parent, QStringLiteral("PDF File Not Written"), s.text());
+    return false;
+  }
+  return true;
+}
+
+bool printPages(QWidget* parent, const PageSet& pages, const QList<int>& numbers) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setFullPage(true);
+  printer.setFromTo(1, pages.count());
+  if (!platform::dialogs().printer(parent, &printer)) return false;
+  QList<int> chosen = numbers;
+  if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+    chosen.clear();
+    for (int p = printer.fromPage(); p <= qMin(printer.toPage(), pages.count()); ++p) chosen << p;
+  }
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    platform::dialogs().notice(parent, QStringLiteral("Print"), QStringLiteral("The printer could not be started."));
+    return false;
+  }
+  const double scale = printer.resolution() / kUnitsPerInch;
+  bool first = true;
+  for (int n : chosen) {
+    if (n < 1 || n > pages.count()) continue;
+    if (!first) printer.newPage();
+    first = false;
+    painter.save();
+    painter.scale(scale, scale);
+    paintPage(painter, pages.pages[size_t(n - 1)]);
+    painter.restore();
+  }
+  painter.end();
+  return true;
+}
+
+void ReportRun::start(const ReportConfig& config, ProcedureCall call) {
+  auto* run = new ReportRun(config, std::move(call));
+  run->begin();
+}
+
+ReportRun::ReportRun(const ReportConfig& config, ProcedureCall call)
+    : config_(config), call_(std::move(call)), job_(config, call_.context.store()) {
+  timer_.setInterval(kTickMs);
+  connect(&timer_, &QTimer::timeout, this, &ReportRun::tick);
+}
+
+ReportRun::~ReportRun() {
+  delete preview_.data();
+  delete choice_.data();
+  delete progress_.data();
+}
+
+void ReportRun::begin() {
+  call_.context.pushProcedure(config_.procedure);
+  if (Status s = job_.open(call_.args); !s) {
+    if (s.code() == Status::Invalid) {
+      qCritical("%s", qPrintable(s.text()));
+      platform::dialogs().notice(call_.caller, QStringLiteral("Report Error"), s.text());
+    }
+    end();
+    return;
+  }
+  QWidget* owner = call_.caller ? call_.caller->window() : nullptr;
+  progress_ = new ProgressWindow(config_.progressCaption, owner);
+  progress_->restoreFrom(call_.context.ini(), config_.procedure);
+  connect(progress_, &ProgressWindow::cancelled, this, &ReportRun::end);
+  progress_->show();
+  choice_ = new OutputChoice(progress_);
+  connect(choice_, &OutputChoice::chosen, this, &ReportRun::walk);
+  connect(choice_, &OutputChoice::cancelled, this, &ReportRun::end);
+  choice_->show();
+}
+
+void ReportRun::walk(Output output) {
+  output_ = output;
+  progress_->setUserText(config_.progressText);
+  progress_->setPercent(0);
+  timer_.start();
+}
+
+void ReportRun::tick() {
+  QElapsedTimer clock;
+  clock.start();
+  bool atEnd = false;
+  do {
+    if (Status s = job_.step(kBatch, &atEnd); !s) {
+      platform::dialogs().notice(progress_, config_.progressCaption, s.text());
+      end();
+      return;
+    }
+  } while (!atEnd && clock.elapsed() < kBudgetMs);
+  progress_->setPercent(job_.percent());
+  if (atEnd) walkEnded();
+}
+
+void ReportRun::walkEnded() {
+  timer_.stop();
+  if (job_.records() == 0) {
+    MessageArgs args;
+    args.procedure = config_.procedure;
+    call_.context.sink().show(MsgId::NoRecords, args);
+    end();
+    return;
+  }
+  pages_ = job_.finish();
+  job_.close();
+  progress_->saveTo(call_.context.ini(), config_.procedure);
+  progress_->finish();
+  preview_ = new PreviewWindow(pages_, QStringLiteral("Save As PDF"), call_.caller ? call_.caller->window() : nullptr);
+  WindowState::restore(call_.context.ini(), kPreviewSection, preview_, true);
+  connect(preview_, &PreviewWindow::printRequested, this, &ReportRun::print);
+  connect(preview_, &PreviewWindow::saveRequested, this, &ReportRun::save);
+  connect(preview_, &PreviewWindow::exitRequested, this, &ReportRun::end);
+  preview_->showMaximized();
+}
+
+void ReportRun::print() {
+  const bool done = output_ == Output::Pdf ? savePdfAs(preview_, *pages_, config_.procedure)
+                                           : printPages(preview_, *pages_, preview_->pagesToPrint());
+  if (done) preview_->close();
+}
+
+void ReportRun::save() {
+  if (savePdfAs(preview_, *pages_, config_.procedure)) preview_->close();
+}
+
+void ReportRun::end() {
+  if (ended_) return;
+  ended_ = true;
+  timer_.stop();
+  if (preview_) {
+    WindowState::save(call_.context.ini(), kPreviewSection, preview_, true);
+    preview_->hide();
+  }
+  if (choice_) choice_->hide();
+  if (progress_ && progress_->isVisible()) {
+    progress_->saveTo(call_.context.ini(), config_.procedure);
+    progress_->finish();
+  }
+  job_.close();
+  call_.context.popProcedure();
+  auto done = call_.done;
+  deleteLater();
+  if (done) done();
+}
+
+}  // namespace vs::report

@@ -1,0 +1,58 @@
+// One run of a report procedure in a window context: the flow of windows
+// around a ReportJob (see ReportProcedure.h for the order of steps). The
+// run owns itself: it is deleted after it has called done.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+
+#include "shell/report/OutputChoice.h"
+#include "shell/report/ReportProcedure.h"
+#include "shell/windows/Procedures.h"
+
+namespace vs::report {
+
+class PreviewWindow;
+class ProgressWindow;
+
+// The PDF output steps the preview shares: "Save PDF File", the ".PDF"
+// rule, writing, and a notice when writing fails. True when written.
+bool savePdfAs(QWidget* parent, const PageSet& pages, const QString& procedure);
+// The printer dialog, then the pages (1-based numbers) to the printer.
+bool printPages(QWidget* parent, const PageSet& pages, const QList<int>& numbers);
+
+class ReportRun : public QObject {
+  Q_OBJECT
+ public:
+  static void start(const ReportConfig& config, ProcedureCall call);
+  ~ReportRun() override;
+
+  static constexpr int kTickMs = 100;
+  static constexpr int kBatch = 100;      // records read at a time
+  static constexpr int kBudgetMs = 60;    // reading per tick before the window gets its turn
+
+ private:
+  ReportRun(const ReportConfig& config, ProcedureCall call);
+  void begin();
+  void walk(Output output);
+  void tick();
+  void walkEnded();
+  void print();
+  void save();
+  void end();
+
+  const ReportConfig& config_;
+  ProcedureCall call_;
+  ReportJob job_;
+  Output output_ = Output::Printer;
+  QTimer timer_;
+  QPointer<ProgressWindow> progress_;
+  QPointer<OutputChoice> choice_;
+  QPointer<PreviewWindow> preview_;
+  std::shared_ptr<const PageSet> pages_;
+  bool ended_ = false;
+};
+
+}  // namespace vs::report

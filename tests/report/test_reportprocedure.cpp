@@ -1,0 +1,345 @@
+// Report and process procedures as a person meets them: the progress window,
+// the output choice, the preview, the printer and "Save PDF File", driven on
+// real widgets over a real PNotas file, with the dialogs scripted.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTest>
+
+#include "FixtureReport.h"
+#include "PdfTools.h"
+#include "platform/Clock.h"
+#include "shell/report/OutputChoice.h"
+#include "shell/report/PreviewWindow.h"
+#include "shell/report/ProcessProcedure.h"
+#include "shell/report/ProgressWindow.h"
+#include "shell/report/ReportRun.h"
+#include "shell/windows/DialogUnits.h"
+#include "shell/windows/Procedures.h"
+#include "support/Scripted.h"
+
+using namespace vs;
+using namespace vs::report;
+
+namespace {
+
+template <typename W>
+W* window() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* found = qobject_cast<W*>(w); found && found->isVisible()) return found;
+  return nullptr;
+}
+
+}  // namespace
+
+class TestReportProcedure : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<test::TempWorkdir> dir_;
+  std::unique_ptr<test::ScriptedSink> sink_;
+  std::unique_ptr<test::ScriptedDialogs> dialogs_;
+  std::unique_ptr<QSettings> ini_;
+  Environment env_;
+  std::unique_ptr<Context> ctx_;
+  bool done_ = false;
+
+  void call(const QVariantList& args) {
+    done_ = false;
+    Procedures::call(*ctx_, QStringLiteral("PrintFixtureNotes"), nullptr, args, [this] { done_ = true; });
+  }
+  OutputChoice* choose(Output output) {
+    OutputChoice* choice = window<OutputChoice>();
+    if (!choice) return nullptr;
+    (output == Output::Pdf ? choice->pdfButton() : choice->printButton())->setChecked(true);
+    choice->okButton()->click();
+    return choice;
+  }
+  QStringList kinds() const {
+    QStringList k;
+    for (const auto& s : dialogs_->shown) k << s.kind;
+    return k;
+  }
+  QStringList pdfsIn() const { return QDir(dir_->path()).entryList({QStringLiteral("*.pdf"), QStringLiteral("*.PDF")}); }
+
+ private slots:
+  void initTestCase() {
+    registerFontSubstitutes();
+    defineReport(test::fixtureConfig());
+  }
+
+  void init() {
+    dir_ = std::make_unique<test::TempWorkdir>();
+    sink_ = std::make_unique<test::ScriptedSink>();
+    dialogs_ = std::make_unique<test::ScriptedDialogs>();
+    ini_ = std::make_unique<QSettings>(dir_->file(QStringLiteral("Vellumstone.INI")), QSettings::IniFormat);
+    env_ = Environment{};
+    env_.store.folder = dir_->path();
+    env_.sink = sink_.get();
+    env_.ini = ini_.get();
+    ctx_ = std::make_unique<Context>(env_, QStringLiteral("BrowsePNotas"), 50000);
+    FileManager& notes = ctx_->file(FileId::PNotas);
+    notes.open();
+    for (int i = 1; i <= 3; ++i) {
+      QVERIFY(notes.prime().isOk());
+      notes.record().set(PNO::Book, QStringLiteral("Book%1").arg(i));
+      notes.record().set(PNO::Chap, i);
+      notes.record().setRaw(PNO::Notes.index, test::numberedLines(QStringLiteral("Note%1").arg(i), 5));
+      QVERIFY(notes.insert().isOk());
+    }
+    notes.close();
+  }
+
+  void cleanup() {
+    for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+    QTRY_VERIFY(done_ || !window<PreviewWindow>());
+    ctx_.reset();
+    dialogs_.reset();  // before the next test installs its own
+  }
+
+  void outputChoiceCancelledEndsWithoutOutput() {
+    call({1});
+    ProgressWindow* progress = window<ProgressWindow>();
+    QVERIFY(progress);
+    QCOMPARE(progress->windowTitle(), QStringLiteral("Report PNotas"));
+    QCOMPARE(progress->cancelButton()->text(), QStringLiteral("Cancel"));
+    QCOMPARE(progress->cancelButton()->toolTip(), QStringLiteral("Cancel Report"));
+    OutputChoice* choice = window<OutputChoice>();
+    QVERIFY(choice);
+    QCOMPARE(choice->windowTitle(), QStringLiteral("Select an Output"));
+    QVERIFY(choice->printButton()->isChecked());
+    QCOMPARE(choice->printButton()->text(), QStringLiteral("Print"));
+    QCOMPARE(choice->pdfButton()->text(), QStringLiteral("PDF"));
+    QCOMPARE(choice->okButton()->text(), QStringLiteral("&OK"));
+    choice->cancelButton()->click();
+    QVERIFY(done_);
+    QVERIFY(!window<ProgressWindow>());
+    QVERIFY(!window<PreviewWindow>());
+    QVERIFY(dialogs_->shown.isEmpty());
+    QVERIFY(sink_->shown.isEmpty());
+    QCOMPARE(ctx_->store().procedure(), QString());
+    QVERIFY(ini_->childGroups().contains(QStringLiteral("PrintFixtureNotes")));
+  }
+
+  void progressCancelledEndsWithoutOutput() {
+    call({1});
+    QVERIFY(choose(Output::Pdf));
+    ProgressWindow* progress = window<ProgressWindow>();
+    QVERIFY(progress);
+    QCOMPARE(progress->userText(), QStringLiteral("Generating Report ......"));
+    QCOMPARE(progress->percentText(), QStringLiteral("0% Complete"));
+    progress->cancelButton()->click();
+    QVERIFY(done_);
+    QTest::qWait(250);  // two ticks would have ended the walk
+    QVERIFY(!window<PreviewWindow>());
+    QVERIFY(pdfsIn().isEmpty());
+    QVERIFY(dialogs_->shown.isEmpty());
+  }
+
+  void previewOpensAtPageOneAndLeavingWritesNothing() {
+    call({1});
+    QVERIFY(choose(Output::Printer));
+    QTRY_VERIFY(window<PreviewWindow>());
+    PreviewWindow* preview = window<PreviewWindow>();
+    QVERIFY(!window<ProgressWindow>());
+    QCOMPARE(preview->windowTitle(), QStringLiteral("Report Preview"));
+    QVERIFY(preview->isMaximized());
+    QCOMPARE(preview->zoom(), 100.0);
+    QCOMPARE(preview->page(), 1);
+    QCOMPARE(preview->across(), 1);
+    QCOMPARE(preview->down(), 1);
+    for (const char* item : {"Pa&ges to Print...", "&Print", "Save As PDF", "E&xit", "&Next Page(s)",
+                             "&Previous Page(s)", "&Jump to a page", "&Change Display", "Tile pages", "Page Width",
+                             "50% Zoom", "75% Zoom", "100% Zoom", "200% Zoom", "300% Zoom"})
+      QVERIFY2(preview->action(QString::fromLatin1(item)), item);
+    QCOMPARE(preview->action(QStringLiteral("Pa&ges to Print..."))->statusTip(),
+             QStringLiteral("Select which pages to print"));
+    QCOMPARE(preview->action(QStringLiteral("200% Zoom"))->statusTip(), QStringLiteral("Zoom: 200%"));
+    QCOMPARE(preview->action(QStringLiteral("Print"))->toolTip(), QStringLiteral("Print this report"));
+    QCOMPARE(preview->action(QStringLiteral("Exit"))->toolTip(), QStringLiteral("Exit without printing the report"));
+    preview->action(QStringLiteral("75% Zoom"))->trigger();
+    QCOMPARE(preview->zoom(), 75.0);
+    preview->setZoomText(QStringLiteral("150%"));
+    QCOMPARE(preview->zoom(), 150.0);
+
+    preview->action(QStringLiteral("E&xit"))->trigger();
+    QVERIFY(done_);
+    QVERIFY(dialogs_->shown.isEmpty());
+    QVERIFY(pdfsIn().isEmpty());
+    ini_->beginGroup(QStringLiteral("_PreviewWindow_"));
+    QCOMPARE(ini_->value(QStringLiteral("Maximize")).toString(), QStringLiteral("Yes"));
+    ini_->endGroup();
+  }
+
+  void pdfOutputAppendsExtension() {
+    platform::setFixedNow(QDateTime(QDate(2026, 12, 18), QTime(9, 5)));
+    dialogs_->fileNames << dir_->file(QStringLiteral("notes"));
+    call({2});
+    QVERIFY(choose(Output::Pdf));
+    QTRY_VERIFY(window<PreviewWindow>());
+    window<PreviewWindow>()->action(QStringLiteral("&Print"))->trigger();
+    QVERIFY(done_);
+    QCOMPARE(kinds(), QStringList{QStringLiteral("save")});
+    QCOMPARE(dialogs_->shown[0].title, QStringLiteral("Save PDF File"));
+    QCOMPARE(dialogs_->shown[0].text, QStringLiteral("PDF (*.PDF);;All (*.*)"));
+    QCOMPARE(pdfsIn(), QStringList{QStringLiteral("notes.PDF")});
+    const QString text = test::pdfPages(dir_->file(QStringLiteral("notes.PDF"))).join(u'\f');
+    QVERIFY(!text.contains(QStringLiteral("Book1")));
+    QVERIFY(text.contains(QStringLiteral("Book2 - Chapter: 2")));
+    QVERIFY(text.contains(QStringLiteral("Note3 line 005")));
+    QCOMPARE(test::pdfInfo(dir_->file(QStringLiteral("notes.PDF"))).value(QStringLiteral("Producer")),
+             QStringLiteral("PrintFixtureNotes"));
+    platform::setFixedNow(QDateTime());
+  }
+
+  void saveCancelledStaysInPreview() {
+    call({1});
+    QVERIFY(choose(Output::Printer));
+    QTRY_VERIFY(window<PreviewWindow>());
+    PreviewWindow* preview = window<PreviewWindow>();
+    preview->action(QStringLiteral("Save As PDF"))->trigger();  // no name queued: cancelled
+    preview->action(QStringLiteral("&Print"))->trigger();       // no printer answer: cancelled
+    QCOMPARE(kinds(), (QStringList{QStringLiteral("save"), QStringLiteral("printer")}));
+    QVERIFY(!done_);
+    QVERIFY(preview->isVisible());
+    preview->close();
+    QVERIFY(done_);
+    QVERIFY(pdfsIn().isEmpty());
+  }
+
+  void printerGetsThePages() {
+    dialogs_->printerAnswers << true;
+    dialogs_->printerOutputFile = dir_->file(QStringLiteral("printed.pdf"));
+    call({1});
+    QVERIFY(choose(Output::Printer));
+    QTRY_VERIFY(window<PreviewWindow>());
+    window<PreviewWindow>()->action(QStringLiteral("&Print"))->trigger();
+    QVERIFY(done_);
+    const QStringList pages = test::pdfPages(dialogs_->printerOutputFile);
+    QVERIFY(!pages.isEmpty());
+    QVERIFY(pages.join(u'\f').contains(QStringLiteral("Book1 - Chapter: 1")));
+  }
+
+  void filterPassingNothingShowsNoRecords_data() {
+    QTest::addColumn<QVariantList>("args");
+    QTest::newRow("number past the last") << QVariantList{99};
+    QTest::newRow("no argument: record 0") << QVariantList{};
+  }
+
+  void filterPassingNothingShowsNoRecords() {
+    QFETCH(QVariantList, args);
+    Procedures::define(QStringLiteral("PrintOneFixtureNote"), [](ProcedureCall call) {
+      static const ReportConfig one = [] {
+        ReportConfig c = test::fixtureConfig(QStringLiteral("PNO:RecNumber = Loc:RRecNumber"));
+        c.procedure = QStringLiteral("PrintOneFixtureNote");
+        return c;
+      }();
+      report::ReportRun::start(one, std::move(call));
+    });
+    done_ = false;
+    Procedures::call(*ctx_, QStringLiteral("PrintOneFixtureNote"), nullptr, args, [this] { done_ = true; });
+    QVERIFY(choose(Output::Pdf));
+    QTRY_VERIFY(done_);
+    QCOMPARE(sink_->titles(), QStringList{QStringLiteral("No Records")});
+    QCOMPARE(sink_->shown[0].text, QStringLiteral("There are no records available to process."));
+    QVERIFY(!window<PreviewWindow>());
+    QVERIFY(dialogs_->shown.isEmpty());
+    QVERIFY(pdfsIn().isEmpty());
+  }
+
+  void malformedFilterIsReportedAtStart() {
+    Procedures::define(QStringLiteral("PrintBrokenFixture"), [](ProcedureCall call) {
+      static const ReportConfig broken = [] {
+        ReportConfig c = test::fixtureConfig(QStringLiteral("PNO:RecNumber = Loc:Unbound"));
+        c.procedure = QStringLiteral("PrintBrokenFixture");
+        return c;
+      }();
+      report::ReportRun::start(broken, std::move(call));
+    });
+    done_ = false;
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("Loc:Unbound")));
+    Procedures::call(*ctx_, QStringLiteral("PrintBrokenFixture"), nullptr, {1}, [this] { done_ = true; });
+    QVERIFY(done_);
+    QCOMPARE(kinds(), QStringList{QStringLiteral("notice")});
+    QVERIFY(dialogs_->shown[0].text.contains(QStringLiteral("local 'Loc:Unbound' is not bound")));
+    QVERIFY(!window<ProgressWindow>());
+  }
+
+  void headlessRunWritesTheSamePages() {
+    const ReportConfig* config = findReport(QStringLiteral("printfixturenotes"));
+    QVERIFY(config);
+    QString error;
+    const QString pdf = dir_->file(QStringLiteral("cli.pdf"));
+    QCOMPARE(runReportToPdf(*config, ctx_->store(), {QStringLiteral("3")}, pdf, &error), 0);
+    QVERIFY(test::pdfPages(pdf).join(u'\f').contains(QStringLiteral("Book3 - Chapter: 3")));
+    QCOMPARE(runReportToPdf(*config, ctx_->store(), {QStringLiteral("4")}, dir_->file(QStringLiteral("none.pdf")),
+                            &error),
+             3);
+    QVERIFY(!QFile::exists(dir_->file(QStringLiteral("none.pdf"))));
+    QCOMPARE(runReportToPdf(*config, ctx_->store(), {QStringLiteral("x")}, pdf, &error), 1);
+    QVERIFY(error.contains(QStringLiteral("is not a valid number")));
+    QVERIFY(sink_->shown.isEmpty());
+  }
+
+  void processVisitsEveryRecordInKeyOrder() {
+    static QList<qint64> seen;
+    seen.clear();
+    ProcessConfig p;
+    p.procedure = QStringLiteral("FixtureProcess");
+    p.file = FileId::PNotas;
+    p.key = PNO::KeyBoek;
+    p.filter = QStringLiteral("PNO:Chap <> 2");
+    p.caption = QStringLiteral("Processing Records");
+    p.percentSuffix = QStringLiteral("% Completed");
+    p.perRecord = [](Context&, FileManager& f) { seen << f.record().number(PNO::RecNumber); };
+    defineProcess(p);
+    done_ = false;
+    Procedures::call(*ctx_, QStringLiteral("FixtureProcess"), nullptr, {}, [this] { done_ = true; });
+    ProgressWindow* progress = window<ProgressWindow>();
+    QVERIFY(progress);
+    QCOMPARE(progress->windowTitle(), QStringLiteral("Processing Records"));
+    QCOMPARE(progress->percentText(), QStringLiteral("0% Completed"));
+    QTRY_VERIFY(done_);
+    QCOMPARE(seen, (QList<qint64>{1, 3}));
+    QCOMPARE(ctx_->callResponse, Response::Completed);
+    QVERIFY(sink_->shown.isEmpty());
+  }
+
+  void processCancelledOrEmpty_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("response");
+    QTest::newRow("cancelled before the first tick") << "" << true << QStringList{} << int(Response::Cancelled);
+    QTest::newRow("nothing qualifies") << "PNO:Chap > 10" << false << QStringList{QStringLiteral("No Records")}
+                                       << int(Response::Completed);
+  }
+
+  void processCancelledOrEmpty() {
+    QFETCH(QString, filter);
+    QFETCH(bool, cancel);
+    static int visited;
+    visited = 0;
+    ProcessConfig p;
+    p.procedure = QStringLiteral("FixtureProcess2");
+    p.file = FileId::PNotas;
+    p.filter = filter;
+    p.caption = QStringLiteral("Processing Records");
+    p.perRecord = [](Context&, FileManager&) { ++visited; };
+    defineProcess(p);
+    done_ = false;
+    Procedures::call(*ctx_, QStringLiteral("FixtureProcess2"), nullptr, {}, [this] { done_ = true; });
+    if (cancel) window<ProgressWindow>()->cancelButton()->click();
+    QTRY_VERIFY(done_);
+    QCOMPARE(visited, 0);
+    QTEST(sink_->titles(), "messages");
+    QTEST(int(ctx_->callResponse), "response");
+  }
+};
+
+QTEST_MAIN(TestReportProcedure)
+#include "test_reportprocedure.moc"
