@@ -1,0 +1,299 @@
+#include "cli/CliStore.h"
+
+#include <QDir>
+#include <cstdio>
+
+#include "cli/CliValues.h"
+#include "data/Store.h"
+
+namespace vs::cli {
+
+namespace {
+
+void out(const QString& line) {
+  const QByteArray b = line.toUtf8();
+  std::fwrite(b.constData(), 1, size_t(b.size()), stdout);
+  std::fputc('\n', stdout);
+}
+
+int usage(const QString& text) {
+  printError(text);
+  return kExitUsage;
+}
+
+// The store's failure as the catalogue shows it, for failures the store
+// returns without a message of its own (a record that is not there).
+int failed(StoreContext& ctx, const FileDef& file, const Status& s, MsgId id) {
+  if (s.code() == Status::NotFound || s.code() == Status::Changed) {
+    MessageArgs args;
+    args.file = QString::fromLatin1(file.label);
+    args.errorText = s.text();
+    ctx.sink().show(id, args);
+  }
+  return kExitFailed;
+}
+
+std::vector<int> allFields(const FileDef& d) {
+  std::vector<int> f(d.fields.size());
+  for (size_t i = 0; i < f.size(); ++i) f[i] = int(i);
+  return f;
+}
+
+bool parseRecno(const QString& text, qint64* recno) {
+  bool ok = false;
+  *recno = text.toLongLong(&ok);
+  return ok && *recno > 0;
+}
+
+// Reads record RECNO into the buffer: by the record number, or for a file
+// without one (Setup) by its first key's value.
+Status fetchByNumber(FileManager& f, qint64 recno) {
+  if (f.def().recordNumberField() >= 0) return f.fetchRecord(recno);
+  f.record().clear();
+  const KeyRef key{f.id(), 0};
+  f.record().set(key.def().components.front().field, recno);
+  return f.fetch(key);
+}
+
+bool parseAssignments(const FileDef& d, const QStringList& args, qsizetype from, std::vector<Assignment>* out,
+                      QString* error) {
+  for (qsizetype i = from; i < args.size(); ++i) {
+    Assignment a;
+    if (!parseAssignment(d, args[i], &a, error)) return false;
+    QVariant v;
+    if (!parseFieldValue(d.fields[size_t(a.field)], a.text, &v, error)) {
+      *error = d.qualifiedField(a.field) + QStringLiteral(": ") + *error;
+      return false;
+    }
+    out->push_back(a);
+  }
+  return true;
+}
+
+int cmdFiles() {
+  for (const FileDef& d : dictionary())
+    out(QString::fromLatin1(d.label) + QLatin1Char('\t') + QString::fromLatin1(d.prefix) + QLatin1Char('\t') +
+        QString::fromLatin1(d.physical) + QStringLiteral(".db"));
+  return kExitOk;
+}
+
+int cmdAdd(StoreContext& ctx, const FileDef& d, const QStringList& args) {
+  std::vector<Assignment> values;
+  QString error;
+  if (!parseAssignments(d, args, 2, &values, &error)) return usage(error);
+  FileManager& f = ctx.file(d.id);
+  const int recField = d.recordNumberField();
+  bool numberGiven = false;
+  for (const Assignment& a : values) numberGiven |= a.field == recField;
+  // A given record number is taken as it is; otherwise the record is
+  // numbered as a form's insert numbers it.
+  if (numberGiven || recField < 0) {
+    f.record().clear();
+  } else if (!f.prime()) {
+    return kExitFailed;
+  }
+  for (const Assignment& a : values) {
+    if (!applyAssignment(f.record(), a, &error)) {
+      f.cancelPrime();
+      printError(error);
+      return kExitFailed;
+    }
+  }
+  if (!f.insert()) {
+    f.cancelPrime();
+    return kExitFailed;
+  }
+  const int numberField = recField >= 0 ? recField : d.keys.front().components.front().field;
+  out(QString::number(f.record().number(numberField)));
+  return kExitOk;
+}
+
+int cmdGet(StoreContext& ctx, const FileDef& d, const QStringList& args) {
+  qint64 recno = 0;
+  if (args.size() != 3 || !parseRecno(args[2], &recno)) return usage(QStringLiteral("usage: get FILE RECNO"));
+  FileManager& f = ctx.file(d.id);
+  if (Status s = fetchByNumber(f, recno); !s) return failed(ctx, d, s, MsgId::RecordRetrievalError);
+  std::vector<QVariant> values;
+  const std::vector<int> fields = allFields(d);
+  for (int i : fields) values.push_back(f.record().value(i));
+  out(jsonObject(d, fields, values));
+  return kExitOk;
+}
+
+int cmdSet(StoreContext& ctx, const FileDef& d, const QStringList& args) {
+  qint64 recno = 0;
+  if (args.size() < 4 || !parseRecno(args[2], &recno))
+    return usage(QStringLiteral("usage: set FILE RECNO FIELD=VALUE..."));
+  std::vector<Assignment> values;
+  QString error;
+  if (!parseAssignments(d, args, 3, &values, &error)) return usage(error);
+  FileManager& f = ctx.file(d.id);
+  if (Status s = fetchByNumber(f, recno); !s) return failed(ctx, d, s, MsgId::RecordRetrievalError);
+  for (const Assignment& a : values) {
+    if (!applyAssignment(f.record(), a, &error)) {
+      printError(error);
+      return kExitFailed;
+    }
+  }
+  if (Status s = f.update(); !s) return failed(ctx, d, s, MsgId::RecordNotUpdated);
+  return kExitOk;
+}
+
+int cmdDelete(StoreContext& ctx, const FileDef& d, const QStringList& args) {
+  qint64 recno = 0;
+  if (args.size() != 3 || !parseRecno(args[2], &recno)) return usage(QStringLiteral("usage: delete FILE RECNO"));
+  FileManager& f = ctx.file(d.id);
+  if (Status s = fetchByNumber(f, recno); !s) return failed(ctx, d, s, MsgId::RecordRetrievalError);
+  if (Status s = f.remove(); !s) return failed(ctx, d, s, MsgId::RecordNotDeleted);
+  return kExitOk;
+}
+
+int cmdList(StoreContext& ctx, const FileDef& d, const QStringList& args) {
+  const QString usageText =
+      QStringLiteral("usage: list FILE [--key KEY|none] [--from VALUE] [--limit N] [--format jsonl|csv]");
+  SortOrder order;
+  const int autoKey = d.autoNumberKey();
+  int firstField = d.recordNumberField();
+  if (autoKey >= 0) order = keyOrder(KeyRef{d.id, autoKey});
+  QString from;
+  bool hasFrom = false;
+  qint64 limit = -1;
+  bool csv = false;
+  for (qsizetype i = 2; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (i + 1 >= args.size()) return usage(usageText);
+    const QString v = args[++i];
+    if (a == QLatin1String("--key")) {
+      if (v.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0) {
+        order.clear();
+        firstField = d.recordNumberField();
+        continue;
+      }
+      const int k = d.keyIndex(v);
+      if (k < 0) return usage(QStringLiteral("%1 has no key %2").arg(QLatin1String(d.label), v));
+      order = keyOrder(KeyRef{d.id, k});
+      firstField = order.front().field;
+    } else if (a == QLatin1String("--from")) {
+      from = v;
+      hasFrom = true;
+    } else if (a == QLatin1String("--limit")) {
+      bool ok = false;
+      limit = v.toLongLong(&ok);
+      if (!ok || limit < 0) return usage(usageText);
+    } else if (a == QLatin1String("--format")) {
+      if (v == QLatin1String("csv")) csv = true;
+      else if (v != QLatin1String("jsonl")) return usage(usageText);
+    } else {
+      return usage(usageText);
+    }
+  }
+  PageRequest req;
+  req.order = order;
+  req.fields = allFields(d);
+  if (hasFrom) {
+    QVariant bound;
+    QString error;
+    const bool byRowid = order.empty() && firstField < 0;
+    const FieldDef& f = byRowid ? d.fields.front() : d.fields[size_t(firstField)];
+    if (!parseFieldValue(f, from, &bound, &error)) return usage(QStringLiteral("--from: ") + error);
+    if (order.empty()) {
+      // Storage order: from a record number on.
+      req.from = PageRequest::From::After;
+      req.boundRecno = bound.toLongLong() - 1;
+    } else {
+      req.from = PageRequest::From::AtOrAfter;
+      req.bound = {bound};
+    }
+  }
+  FileManager& fm = ctx.file(d.id);
+  if (csv) out(csvHeader(d, req.fields));
+  qint64 left = limit;
+  std::vector<Row> rows;
+  for (;;) {
+    req.limit = int(left < 0 ? 200 : std::min<qint64>(left, 200));
+    if (req.limit == 0) break;
+    if (Status s = fm.readPage(req, &rows); !s) {
+      MessageArgs margs;
+      margs.file = QString::fromLatin1(d.label);
+      margs.errorText = s.text();
+      ctx.sink().show(MsgId::RecordRetrievalError, margs);
+      return kExitFailed;
+    }
+    for (const Row& r : rows) out(csv ? csvLine(d, req.fields, r.values) : jsonObject(d, req.fields, r.values));
+    if (left > 0) left -= qint64(rows.size());
+    if (rows.size() < size_t(req.limit)) break;
+    req.from = PageRequest::From::After;
+    req.bound.clear();
+    for (const SortTerm& t : order) {
+      for (size_t i = 0; i < req.fields.size(); ++i)
+        if (req.fields[i] == t.field) req.bound.push_back(rows.back().values[i]);
+    }
+    req.boundRecno = rows.back().recno;
+  }
+  return kExitOk;
+}
+
+int cmdCheck(StoreContext& ctx, const QStringList& args) {
+  std::vector<const FileDef*> files;
+  for (qsizetype i = 1; i < args.size(); ++i) {
+    const FileDef* d = findFile(args[i]);
+    if (!d) return usage(QStringLiteral("no file %1").arg(args[i]));
+    files.push_back(d);
+  }
+  if (files.empty())
+    for (const FileDef& d : dictionary()) files.push_back(&d);
+  int rc = kExitOk;
+  for (const FileDef* d : files) {
+    const Status s = ctx.file(d->id).check();
+    out(QString::fromLatin1(d->label) + (s ? QStringLiteral(": ok") : QStringLiteral(": failed")));
+    if (!s) rc = kExitFailed;
+  }
+  return rc;
+}
+
+}  // namespace
+
+Answer StderrSink::show(const Message& m) {
+  const QByteArray b = (m.title + QStringLiteral(": ") + m.text + QLatin1Char('\n')).toUtf8();
+  std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
+  std::fflush(stderr);
+  if (m.severity == Severity::Fatal) fatal_ = true;
+  if (m.buttons == Buttons::Ok) return Answer::Ok;
+  return m.buttons == Buttons::YesNoCancel ? Answer::Cancel : Answer::No;
+}
+
+void printError(const QString& text) {
+  const QByteArray b = (QStringLiteral("vellumstone-cli: ") + text + QLatin1Char('\n')).toUtf8();
+  std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
+}
+
+bool isStoreCommand(const QString& c) {
+  static const QStringList kCommands = {QStringLiteral("files"), QStringLiteral("add"),  QStringLiteral("get"),
+                                        QStringLiteral("set"),   QStringLiteral("delete"), QStringLiteral("list"),
+                                        QStringLiteral("check")};
+  return kCommands.contains(c);
+}
+
+int runStoreCommand(const QString& folder, const QStringList& args) {
+  const QString& command = args.front();
+  if (command == QLatin1String("files")) return args.size() == 1 ? cmdFiles() : usage(QStringLiteral("usage: files"));
+  StderrSink sink;
+  StoreContext ctx(StoreConfig{QDir(folder).absolutePath(), QString(), 2000}, sink);
+  if (command == QLatin1String("check")) return cmdCheck(ctx, args);
+  if (args.size() < 2) return usage(QStringLiteral("usage: %1 FILE ...").arg(command));
+  const FileDef* d = findFile(args[1]);
+  if (!d) return usage(QStringLiteral("no file %1").arg(args[1]));
+  FileManager& f = ctx.file(d->id);
+  f.open();
+  int rc = kExitUsage;
+  if (command == QLatin1String("add")) rc = cmdAdd(ctx, *d, args);
+  else if (command == QLatin1String("get")) rc = cmdGet(ctx, *d, args);
+  else if (command == QLatin1String("set")) rc = cmdSet(ctx, *d, args);
+  else if (command == QLatin1String("delete")) rc = cmdDelete(ctx, *d, args);
+  else if (command == QLatin1String("list")) rc = cmdList(ctx, *d, args);
+  f.close();
+  if (sink.sawFatal()) rc = kExitFailed;
+  return rc;
+}
+
+}  // namespace vs::cli

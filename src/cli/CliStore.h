@@ -1,0 +1,42 @@
+// The store commands of vellumstone-cli: files, add, get, set, delete, list
+// and check, over the program's own store (dictionary, buffers, numbering,
+// cutting, transactions and messages).
+//
+// runStoreCommand takes the arguments after the global options ("add",
+// "PNotas", "PNO:Book=Romans", ...) and the working folder. Messages the
+// store shows go to standard error as title and text (StderrSink); questions
+// are answered No. Results go to standard output. Exit codes: 0 done, 1 the
+// store refused or failed (the message was printed), 2 bad usage.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "data/Messages.h"
+
+namespace vs::cli {
+
+// Prints every message to standard error as "Title: text" and answers
+// questions with No (a fatal one with OK); remembers whether any message
+// was fatal.
+class StderrSink : public MessageSink {
+ public:
+  Answer show(const Message& message) override;
+  bool sawFatal() const { return fatal_; }
+
+ private:
+  bool fatal_ = false;
+};
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// True when args[0] names a store command.
+bool isStoreCommand(const QString& command);
+int runStoreCommand(const QString& folder, const QStringList& args);
+
+// Prints "vellumstone-cli: <text>" to standard error.
+void printError(const QString& text);
+
+}  // namespace vs::cli
