@@ -575,6 +575,13 @@ void Parser::onWord(const RtfToken& t) {
     case Word::Nosupersub:
       ch.vertical = 0;
       break;
+    // Raised and lowered text (\upN, \dnN in half points) shows as super- and subscript.
+    case Word::Up:
+      ch.vertical = (!t.hasParam || p > 0) ? QTextCharFormat::AlignSuperScript : 0;
+      break;
+    case Word::Dn:
+      ch.vertical = (!t.hasParam || p > 0) ? QTextCharFormat::AlignSubScript : 0;
+      break;
     case Word::Pard:
       para = ParaProps();
       break;

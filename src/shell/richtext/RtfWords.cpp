@@ -138,7 +138,7 @@ const Map& words() {
       {u"chcbpat", Word::Cb},
       {u"super", Word::Super},
       {u"sub", Word::Sub},
-      {u"nosupersub", Word::Nosupersub},
+      {u"nosupersub", Word::Nosupersub}, {u"up", Word::Up}, {u"dn", Word::Dn},
       {u"pard", Word::Pard},
       {u"par", Word::Par},
       {u"sect", Word::Par},

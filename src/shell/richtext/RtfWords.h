@@ -91,6 +91,8 @@ enum class Word {
   Super,
   Sub,
   Nosupersub,
+  Up,
+  Dn,
   // paragraphs
   Pard,
   Par,
