@@ -28,6 +28,7 @@ QComboBox* makeList(const QString& tip, QWidget* parent) {
   box->setAccessibleName(tip);
   box->setFocusPolicy(Qt::NoFocus);
   box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  box->setMinimumWidth(36);  // the lists give way first when the toolbar is narrow
   return box;
 }
 
@@ -119,6 +120,8 @@ void FormatToolbar::build() {
       b->setText(QString::fromLatin1(spec.glyph));
       b->setIcon(controlIcon(spec.id));
       b->setAutoRaise(true);
+      b->setIconSize(QSize(16, 16));
+      b->setFixedSize(22, 22);
       b->setFocusPolicy(Qt::NoFocus);
       b->setCheckable(spec.kind != ControlKind::Button);
       if (spec.kind == ControlKind::Radio) {
@@ -137,16 +140,16 @@ void FormatToolbar::build() {
 
   QComboBox* styles = list(C::BulletStyle);
   for (int v = 1; v <= 6; ++v) styles->addItem(QLatin1String(kBulletStyles[v - 1].name), v);
-  styles->setMinimumContentsLength(12);
+  styles->setMinimumContentsLength(10);
   QComboBox* fonts = list(C::FontName);
   fonts->addItems(QFontDatabase::families());
-  fonts->setMinimumContentsLength(14);
+  fonts->setMinimumContentsLength(12);
   QComboBox* sizes = list(C::FontSize);
   for (int s : kFontSizes) sizes->addItem(QString::number(s), s);
   sizes->setMinimumContentsLength(2);
   QComboBox* charsets = list(C::FontCharset);
   for (const CharsetSpec& cs : kCharsets) charsets->addItem(QLatin1String(cs.name), cs.charset);
-  charsets->setMinimumContentsLength(8);
+  charsets->setMinimumContentsLength(7);
   for (C c : {C::FontColor, C::Highlight}) {
     fillColors(list(c));
     list(c)->setMinimumContentsLength(7);
