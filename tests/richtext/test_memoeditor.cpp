@@ -425,6 +425,9 @@ void TestMemoEditor::saveAndOpenThroughTheDialogs() {
   f.click(C::New);
   QVERIFY(f.editor->document()->isEmpty());
   QVERIFY(f.editor->fileName().isEmpty());
+  f.click(C::Undo);  // New by mistake loses nothing
+  QCOMPARE(f.editor->toPlainText(), "Psalm twenty-three");
+  f.click(C::New);
   dialogs.fileNames << path;
   f.click(C::Open);
   QCOMPARE(dialogs.shown.last().kind, "open");

@@ -5,6 +5,8 @@
 #include <QFocusEvent>
 #include <QLocale>
 #include <QSaveFile>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include "platform/Dialogs.h"
@@ -134,8 +136,15 @@ bool MemoEditor::saveFile(const QString& path, QString* error) {
 }
 
 void MemoEditor::clearText() {
-  clear();
-  applyMemoFont();
+  // One undoable step, so a New pressed by mistake loses nothing.
+  QTextCursor all(document());
+  all.beginEditBlock();
+  all.select(QTextCursor::Document);
+  all.removeSelectedText();
+  all.setBlockFormat(QTextBlockFormat());
+  all.setCharFormat(QTextCharFormat());
+  all.endEditBlock();
+  setCurrentCharFormat(QTextCharFormat());
   fileName_.clear();
   fileChanged_ = false;
   memoChanged_ = true;

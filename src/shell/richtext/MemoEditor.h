@@ -64,7 +64,8 @@ class MemoEditor : public QTextEdit {
   // return false with a reason in *error and change nothing.
   bool loadFile(const QString& path, QString* error);
   bool saveFile(const QString& path, QString* error);
-  // Empties the editor (the toolbar's New); the file binding ends.
+  // Empties the editor as one undoable edit (the toolbar's New); the file
+  // binding ends.
   void clearText();
   QString fileName() const { return fileName_; }
   // True when the text was loaded from (or saved to) a file and has been
