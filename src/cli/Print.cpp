@@ -1,0 +1,69 @@
+#include "cli/Print.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "cli/CliStore.h"
+#include "data/Messages.h"
+#include "data/Store.h"
+#include "shell/Shell.h"
+#include "shell/report/PdfOutput.h"
+#include "shell/report/ReportProcedure.h"
+
+namespace {
+
+constexpr int kExitNoRecords = 3;
+
+int printUsage(const QString& why) {
+  vs::cli::printError(why);
+  std::fputs("usage: vellumstone-cli print PROCEDURE [ARG...] --pdf FILE [--dir DIR]\n", stderr);
+  return vs::cli::kExitUsage;
+}
+
+}  // namespace
+
+int runPrint(const QStringList& args) {
+  QString procedure, pdf, folder = QDir::currentPath();
+  QVariantList params;
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (a == QLatin1String("--pdf") || a == QLatin1String("--dir")) {
+      if (i + 1 >= args.size()) return printUsage(QStringLiteral("%1 needs a value").arg(a));
+      (a == QLatin1String("--pdf") ? pdf : folder) = args[++i];
+    } else if (procedure.isEmpty()) {
+      procedure = a;
+    } else {
+      params << a;
+    }
+  }
+  if (procedure.isEmpty()) return printUsage(QStringLiteral("no procedure named"));
+  if (pdf.isEmpty()) return printUsage(QStringLiteral("no --pdf FILE given"));
+  if (!QFileInfo(folder).isDir()) return printUsage(QStringLiteral("no folder %1").arg(folder));
+
+  if (!vs::findReport(procedure)) vs::registerAllProcedures();
+  const vs::ReportConfig* config = vs::findReport(procedure);
+  if (!config) {
+    const QStringList known = vs::reportNames();
+    return printUsage(QStringLiteral("%1 is not a report procedure%2")
+                          .arg(procedure, known.isEmpty() ? QString()
+                                                          : QStringLiteral(" (reports: %1)").arg(known.join(u' '))));
+  }
+  if (params.size() > qsizetype(config->params.size()))
+    return printUsage(QStringLiteral("%1 takes %2 argument(s)").arg(config->procedure).arg(config->params.size()));
+
+  vs::cli::StderrSink sink;
+  vs::StoreConfig store;
+  store.folder = folder;
+  vs::StoreContext context(store, sink);
+  QString error;
+  const int rc = vs::runReportToPdf(*config, context, params, vs::report::withPdfExtension(pdf), &error);
+  if (rc == 3) {
+    std::fprintf(stderr, "%s\n", qPrintable(vs::messageTemplate(vs::MsgId::NoRecords)));
+    return kExitNoRecords;
+  }
+  if (rc != 0) {
+    if (!error.isEmpty()) vs::cli::printError(error);
+    return vs::cli::kExitFailed;
+  }
+  return vs::cli::kExitOk;
+}
