@@ -84,11 +84,10 @@ class MemoEditor : public QTextEdit {
  private:
   void loadDocument(const QString& text, const QByteArray* bytes);
   void onContentsChanged();
-
-  QString original_;
-  QString fileName_;
   void applyMemoFont();
 
+  QString original_;  // the memo as set, given back while nothing changed
+  QString fileName_;
   QFont memoFont_;
   bool memoFontFixed_ = false;
   bool memoChanged_ = false;
