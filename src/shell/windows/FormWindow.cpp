@@ -542,6 +542,11 @@ bool FormWindow::save() {
       }
       return false;
     }
+    if (s.code() == Status::NotFound && request_ == Request::Change) {
+      // Deleted by another context meanwhile: nothing to write over.
+      ctx_.sink().show(MsgId::RecordChangedOrDeleted, args);
+      return false;
+    }
     if (s.code() == Status::Duplicate || s.code() == Status::Invalid) return false;
     const Answer a = ctx_.sink().show(MsgId::RecordUpdateError, args);
     if (a == Answer::Yes) continue;

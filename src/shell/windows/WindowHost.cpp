@@ -29,6 +29,10 @@ void show(Environment& env, QWidget* window, const QString& procedure, QSize min
   }
   frame->show();
   if (env.ini) WindowState::restore(*env.ini, procedure, frame, resizable);
+  if (env.area)
+    env.area->setActiveSubWindow(static_cast<QMdiSubWindow*>(frame));
+  else
+    window->activateWindow();
 }
 
 void saveState(Environment& env, QWidget* window, const QString& procedure, bool resizable) {

@@ -1,0 +1,306 @@
+// The form window on the book forms: insert, change, view, cancel, recall,
+// required entries, concurrent changes and failed writes.
+#include <sqlite3.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "Resources.h"
+#include "WindowFixture.h"
+#include "notes/BookLists.h"
+#include "shell/windows/BrowseModel.h"
+#include "shell/windows/DialogUnits.h"
+#include "shell/windows/FocusHighlight.h"
+#include "shell/windows/Procedures.h"
+
+using namespace vs;
+using vs::test::WindowFixture;
+
+class TestFormWindow : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<WindowFixture> f;
+
+  ListWindow* start(const QString& procedure = QStringLiteral("NTBooks")) {
+    Procedures::start(f->env, procedure, 25000);
+    return WindowFixture::window<ListWindow>(procedure);
+  }
+  // The open form, active (shortcuts and focus need an active window).
+  FormWindow* form(const QString& procedure = QStringLiteral("UPDNTBooks")) {
+    FormWindow* w = WindowFixture::window<FormWindow>(procedure);
+    if (w && !w->isActiveWindow()) {
+      w->activateWindow();
+      if (!QTest::qWaitForWindowActive(w)) return nullptr;
+    }
+    return w;
+  }
+  static QLineEdit* bookEntry(FormWindow* w) { return w->findChild<QLineEdit*>(w->config().controls[1].field.name()); }
+  static void type(FormWindow* w, const QString& text) {
+    QLineEdit* e = bookEntry(w);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, text);
+  }
+  static void recall(FormWindow* w) { QTest::keyClick(bookEntry(w), Qt::Key_H, Qt::ControlModifier); }
+
+ private slots:
+  void initTestCase() {
+    initResources();
+    registerFontSubstitutes();
+    notes::registerBookLists();
+    FormConfig required = notes::updNTBooksConfig();
+    required.procedure = QStringLiteral("UpdRequired");
+    required.controls[1].required = true;
+    Procedures::define(required.procedure, [required](ProcedureCall call) { FormWindow::open(required, call); });
+    ListConfig list = notes::ntBooksConfig();
+    list.procedure = QStringLiteral("RequiredList");
+    list.formProcedure = required.procedure;
+    Procedures::define(list.procedure, [list](ProcedureCall call) { ListWindow::open(list, call); });
+  }
+  void init() { f = std::make_unique<WindowFixture>(); }
+  void cleanup() { f.reset(); }
+
+  void cancelledInsert_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<bool>("stillOpen");
+    QTest::newRow("nothing changed") << "" << int(Answer::Yes) << QStringList{} << false;
+    QTest::newRow("changed, kept") << "Luke" << int(Answer::No) << QStringList{"Changes will be lost!"} << true;
+    QTest::newRow("changed, given up") << "Luke" << int(Answer::Yes) << QStringList{"Changes will be lost!"} << false;
+  }
+  void cancelledInsert() {
+    QFETCH(QString, typed);
+    QFETCH(int, answer);
+    QFETCH(bool, stillOpen);
+    ListWindow* list = start();
+    QTest::keyClick(list->view(), Qt::Key_Insert);
+    FormWindow* w = form();
+    QVERIFY(w);
+    if (!typed.isEmpty()) type(w, typed);
+    f->sink.answers << Answer(answer);
+    QTest::mouseClick(w->cancelButton(), Qt::LeftButton);
+    QTEST(f->sink.titles(), "asked");
+    QCOMPARE(form() != nullptr, stillOpen);
+    if (stillOpen) {
+      QCOMPARE(bookEntry(w)->text(), typed);  // every typed value kept
+      QCOMPARE(QApplication::focusWidget(), bookEntry(w));
+      QTest::keyClick(w, Qt::Key_Escape);  // asks again, default Yes
+      QVERIFY(!form());
+    }
+    QVERIFY(f->stored(FileId::NTBooks).isEmpty());  // the reserved record is gone
+    QVERIFY(list->model().isEmpty());
+    // The number it had shown is free again.
+    QTest::keyClick(list->view(), Qt::Key_Insert);
+    QCOMPARE(form()->findChild<QLabel*>(QStringLiteral("BOO2:RecNo"))->text(), QStringLiteral("0000000001"));
+  }
+
+  void okWithNothingChanged() {
+    f->addBooks(FileId::NTBooks, {"Mark", "Luke", "John"});
+    ListWindow* list = start();
+    QTest::keyClick(list->view(), Qt::Key_Down);
+    QTest::keyClick(list->view(), Qt::Key_Return, Qt::ControlModifier);
+    FormWindow* w = form();
+    QCOMPARE(QApplication::focusWidget(), bookEntry(w));  // focus starts on the book
+    QTest::mouseClick(w->okButton(), Qt::LeftButton);
+    QVERIFY(!form());
+    QVERIFY(f->sink.shown.isEmpty());
+    QCOMPARE(WindowFixture::highlighted(list), QStringLiteral("Luke"));
+    QCOMPARE(f->stored(FileId::NTBooks), (QStringList{"Mark", "Luke", "John"}));
+  }
+
+  void viewIsReadOnly() {
+    f->addBooks(FileId::NTBooks, {"Mark"});
+    ListWindow* list = start();
+    QTest::mouseClick(list->button(ListWindow::Action::View), Qt::LeftButton);
+    FormWindow* w = form();
+    QCOMPARE(w->windowTitle(), QStringLiteral("View Record"));
+    QVERIFY(bookEntry(w)->isReadOnly());
+    QVERIFY(!w->findChild<QPushButton*>(QStringLiteral("help"))->isEnabled());
+    QVERIFY(w->okButton()->isEnabled() && w->cancelButton()->isEnabled());
+    QTest::keyClicks(bookEntry(w), QStringLiteral("xyz"));
+    QCOMPARE(bookEntry(w)->text(), QStringLiteral("Mark"));
+    QTest::mouseClick(w->cancelButton(), Qt::LeftButton);
+    QVERIFY(!form());
+    QVERIFY(f->sink.shown.isEmpty());  // Cancel asks nothing
+    QCOMPARE(f->stored(FileId::NTBooks), QStringList{QStringLiteral("Mark")});
+  }
+
+  void recallBeforeAndAfterFirstOk() {
+    f->addBooks(FileId::NTBooks, {"Mark"});
+    ListWindow* list = start();
+    QTest::keyClick(list->view(), Qt::Key_Return, Qt::ControlModifier);
+    recall(form());
+    QCOMPARE(bookEntry(form())->text(), QString());  // blank before the first OK
+    QTest::keyClick(bookEntry(form()), Qt::Key_Escape);
+    QTest::keyClick(list->view(), Qt::Key_Insert);
+    type(form(), QStringLiteral("Romans"));
+    QTest::mouseClick(form()->okButton(), Qt::LeftButton);
+    QTest::keyClick(list->view(), Qt::Key_Insert);
+    recall(form());
+    QCOMPARE(bookEntry(form())->text(), QStringLiteral("Romans"));
+    // The record number takes part too, but its display shows the new number.
+    QCOMPARE(form()->findChild<QLabel*>(QStringLiteral("BOO2:RecNo"))->text(), QStringLiteral("0000000003"));
+  }
+
+  void changedElsewhereBeforeOk() {
+    const QList<qint64> n = f->addBooks(FileId::NTBooks, {"Mark"});
+    ListWindow* list = start();
+    QTest::keyClick(list->view(), Qt::Key_Return, Qt::ControlModifier);
+    FormWindow* w = form();
+    type(w, QStringLiteral("Marcus"));
+    f->changeBook(FileId::NTBooks, n[0], QStringLiteral("Mark the Evangelist"));
+    QTest::mouseClick(w->okButton(), Qt::LeftButton);
+    QCOMPARE(f->sink.titles(), QStringList{QStringLiteral("Record Was Not Updated")});
+    QVERIFY(form());
+    QCOMPARE(bookEntry(w)->text(), QStringLiteral("Mark the Evangelist"));  // the stored record
+    recall(w);
+    QCOMPARE(bookEntry(w)->text(), QStringLiteral("Marcus"));  // the user's value
+    QTest::mouseClick(w->okButton(), Qt::LeftButton);
+    QVERIFY(!form());
+    QCOMPARE(f->stored(FileId::NTBooks), QStringList{QStringLiteral("Marcus")});
+    QCOMPARE(WindowFixture::highlighted(list), QStringLiteral("Marcus"));
+  }
+
+  void deletedElsewhereBeforeOk() {
+    const QList<qint64> n = f->addBooks(FileId::NTBooks, {"Mark"});
+    ListWindow* list = start();
+    QTest::keyClick(list->view(), Qt::Key_Return, Qt::ControlModifier);
+    type(form(), QStringLiteral("Marcus"));
+    f->removeBook(FileId::NTBooks, n[0]);
+    QTest::mouseClick(form()->okButton(), Qt::LeftButton);
+    QCOMPARE(f->sink.titles(), QStringList{QStringLiteral("Record Retrieval Error")});
+    QVERIFY(form());
+    QVERIFY(f->stored(FileId::NTBooks).isEmpty());
+  }
+
+  void requiredEntryStopsOk() {
+    ListWindow* list = start(QStringLiteral("RequiredList"));
+    QTest::keyClick(list->view(), Qt::Key_Insert);
+    FormWindow* w = form(QStringLiteral("UpdRequired"));
+    QVERIFY(w);
+    w->okButton()->setFocus();
+    QTest::mouseClick(w->okButton(), Qt::LeftButton);
+    QVERIFY(form(QStringLiteral("UpdRequired")));
+    QCOMPARE(QApplication::focusWidget(), bookEntry(w));
+    QCOMPARE(bookEntry(w)->palette().color(QPalette::Base), kHighlightRose);
+    type(w, QStringLiteral("Jude"));
+    QTest::mouseClick(w->okButton(), Qt::LeftButton);
+    QVERIFY(!form(QStringLiteral("UpdRequired")));
+    QCOMPARE(f->stored(FileId::NTBooks), QStringList{QStringLiteral("Jude")});
+  }
+
+  void failedWrite_data() {
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<bool>("stillOpen");
+    QTest::newRow("No closes without saving") << QList<int>{int(Answer::No)} << false;
+    QTest::newRow("Cancel goes back to the form") << QList<int>{int(Answer::Cancel)} << true;
+    QTest::newRow("Yes tries again") << QList<int>{int(Answer::Yes), int(Answer::No)} << false;
+  }
+  void failedWrite() {
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, stillOpen);
+    f->env.store.busyTimeoutMs = 20;
+    f->addBooks(FileId::NTBooks, {"Mark"});
+    ListWindow* list = start();
+    QTest::keyClick(list->view(), Qt::Key_Return, Qt::ControlModifier);
+    type(form(), QStringLiteral("Marcus"));
+    // Another program holds the file.
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(qPrintable(f->dir.file(QStringLiteral("NTBooks.db"))), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QStringList expected;
+    for (int a : answers) {
+      f->sink.answers << Answer::Ok << Answer(a);
+      expected << QStringLiteral("Transaction cancelled") << QStringLiteral("Record Update Error");
+    }
+    QTest::mouseClick(form()->okButton(), Qt::LeftButton);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    QCOMPARE(f->sink.titles(), expected);
+    QCOMPARE(form() != nullptr, stillOpen);
+    QCOMPARE(f->stored(FileId::NTBooks), QStringList{QStringLiteral("Mark")});  // unchanged
+  }
+
+  void deleteNeverOpensTheForm() {
+    f->addBooks(FileId::NTBooks, {"Mark", "Luke"});
+    ListWindow* list = start();
+    bool opened = false;
+    const auto watch = connect(qApp, &QApplication::focusChanged, this, [&](QWidget*, QWidget* now) {
+      if (now && qobject_cast<FormWindow*>(now->window())) opened = true;
+    });
+    QTest::mouseClick(list->button(ListWindow::Action::Delete), Qt::LeftButton);
+    disconnect(watch);
+    QVERIFY(!opened);
+    QCOMPARE(f->stored(FileId::NTBooks), QStringList{QStringLiteral("Luke")});
+    QCOMPARE(WindowFixture::shown(list), QStringList{QStringLiteral("Luke")});
+  }
+
+  void responses_data() {
+    QTest::addColumn<int>("request");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("response");
+    QTest::newRow("insert, OK") << int(Request::Insert) << "ok" << int(Response::Completed);
+    QTest::newRow("insert, Cancel") << int(Request::Insert) << "cancel" << int(Response::Cancelled);
+    QTest::newRow("change, OK") << int(Request::Change) << "ok" << int(Response::Completed);
+    QTest::newRow("change, closed") << int(Request::Change) << "" << int(Response::Cancelled);
+    QTest::newRow("view, OK") << int(Request::View) << "ok" << int(Response::Cancelled);
+    QTest::newRow("delete, Yes") << int(Request::Delete) << "" << int(Response::Completed);
+  }
+  void responses() {
+    QFETCH(int, request);
+    QFETCH(QString, button);
+    const QList<qint64> n = f->addBooks(FileId::NTBooks, {"Mark"});
+    Context ctx(f->env, QStringLiteral("caller"), 25000);
+    FileManager& file = ctx.file(FileId::NTBooks);
+    file.open();
+    QVERIFY(Request(request) == Request::Insert ? file.prime() : file.fetchRecord(n[0]));
+    ctx.callRequest = Request(request);
+    int got = -1;
+    Procedures::call(ctx, QStringLiteral("UPDNTBooks"), nullptr, {}, [&] { got = int(ctx.callResponse); });
+    if (FormWindow* w = form()) {
+      QCOMPARE(ctx.callRequest, Request::None);  // the form took its request
+      if (button.isEmpty())
+        w->close();
+      else
+        QTest::mouseClick(w->findChild<QPushButton*>(button), Qt::LeftButton);
+    }
+    const bool closed = !WindowFixture::window<FormWindow>(QStringLiteral("UPDNTBooks"));
+    if (!closed) WindowFixture::window<FormWindow>(QStringLiteral("UPDNTBooks"))->close();
+    QVERIFY(closed);
+    QTEST(got, "response");
+    file.close();
+  }
+
+  void formSettings_data() {
+    QTest::addColumn<QString>("procedure");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("bookWidth");
+    QTest::newRow("OT") << "UpdOTbooks"
+                        << "OTBooks" << 60;
+    QTest::newRow("NT") << "UPDNTBooks"
+                        << "NTBooks" << 108;
+  }
+  void formSettings() {
+    QFETCH(QString, procedure);
+    QFETCH(QString, list);
+    QFETCH(int, bookWidth);
+    ListWindow* l = start(list);
+    QTest::keyClick(l->view(), Qt::Key_Insert);
+    FormWindow* w = form(procedure);
+    QVERIFY(w);
+    QCOMPARE(bookEntry(w)->width(), w->units().x(bookWidth));
+    QCOMPARE(w->okButton()->toolTip(), QStringLiteral("Accept data and close the window"));
+    QCOMPARE(w->cancelButton()->toolTip(), QStringLiteral("Cancel operation"));
+    QCOMPARE(w->minimumSize(), w->units().size(177, 70));
+    // An empty name is accepted: the form checks nothing.
+    QTest::mouseClick(w->okButton(), Qt::LeftButton);
+    QVERIFY(!form(procedure));
+    QCOMPARE(f->stored(l->config().file), QStringList{QString()});
+  }
+};
+
+QTEST_MAIN(TestFormWindow)
+#include "test_formwindow.moc"
