@@ -4,6 +4,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextImageFormat>
 #include <QTextList>
 
 namespace vs::test {
@@ -138,6 +139,72 @@ QString checkFacts(const QTextDocument& doc, const QStringList& facts) {
   for (const QString& fact : facts)
     if (const QString r = checkFact(doc, fact); !r.isEmpty()) failures << fact + " -> " + r;
   return failures.join('\n');
+}
+
+}  // namespace vs::test
+
+namespace vs::test {
+
+namespace {
+
+QString charSummary(const QTextDocument& doc, const QTextCharFormat& f) {
+  QStringList s;
+  s << (f.fontWeight() >= QFont::DemiBold ? "b" : "") << (f.fontItalic() ? "i" : "") << (f.fontUnderline() ? "u" : "")
+    << (f.fontStrikeOut() ? "s" : "");
+  s << "fs=" + (f.hasProperty(QTextFormat::FontPointSize) ? number(f.fontPointSize()) : QString("-"));
+  const QString family = f.fontFamilies().toStringList().value(0);
+  s << "ff=" + (family.isEmpty() ? doc.defaultFont().family() : family);
+  s << "fg=" + (f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color().name() : QString("-"));
+  s << "bg=" + (f.hasProperty(QTextFormat::BackgroundBrush) ? f.background().color().name() : QString("-"));
+  s << "v=" + QString::number(f.verticalAlignment());
+  s << "cs=" + f.property(QTextFormat::UserProperty + 0x5254).toString();
+  if (f.isImageFormat()) {
+    const QTextImageFormat img = f.toImageFormat();
+    s << "img=" + QString::number(qRound(img.width())) + "x" + QString::number(qRound(img.height()));
+  }
+  return s.join(' ');
+}
+
+QString blockSummary(const QTextBlock& b) {
+  const QTextBlockFormat f = b.blockFormat();
+  QStringList s;
+  s << alignName(f.alignment()) << "li=" + number(f.leftMargin()) << "ri=" + number(f.rightMargin())
+    << "fi=" + number(f.textIndent()) << "sb=" + number(f.topMargin()) << "sa=" + number(f.bottomMargin());
+  QStringList tabs;
+  for (const QTextOption::Tab& t : f.tabPositions()) tabs << number(t.position) + QString::number(int(t.type));
+  s << "tabs=" + tabs.join(',');
+  if (const QTextList* list = b.textList()) {
+    s << "list=" + styleName(list->format().style()) << "indent=" + QString::number(list->format().indent());
+    const QTextBlock prev = b.previous();
+    s << (prev.isValid() && prev.textList() == list ? "cont" : "first");
+  }
+  return s.join(' ');
+}
+
+}  // namespace
+
+QString formatDifferences(const QTextDocument& expected, const QTextDocument& actual) {
+  if (textOf(expected) != textOf(actual)) return "text: " + textOf(expected) + " | " + textOf(actual);
+  QStringList diffs;
+  QTextBlock a = expected.begin(), b = actual.begin();
+  for (; a.isValid() && b.isValid(); a = a.next(), b = b.next()) {
+    if (const QString x = blockSummary(a), y = blockSummary(b); x != y)
+      diffs << QString("block %1: %2 | %3").arg(a.blockNumber()).arg(x, y);
+  }
+  QTextCursor ca(const_cast<QTextDocument*>(&expected)), cb(const_cast<QTextDocument*>(&actual));
+  QString last;
+  for (int pos = 1; pos < expected.characterCount(); ++pos) {
+    ca.setPosition(pos);
+    cb.setPosition(pos);
+    if (ca.atBlockStart()) continue;  // the paragraph mark's format
+    const QString x = charSummary(expected, ca.charFormat()), y = charSummary(actual, cb.charFormat());
+    if (x != y && x + y != last) {
+      diffs << QString("char %1: %2 | %3").arg(pos).arg(x, y);
+      last = x + y;
+    }
+    if (diffs.size() > 20) break;
+  }
+  return diffs.join('\n');
 }
 
 }  // namespace vs::test

@@ -22,3 +22,13 @@ QString checkFact(const QTextDocument& doc, const QString& fact);
 QString checkFacts(const QTextDocument& doc, const QStringList& facts);
 
 }  // namespace vs::test
+
+namespace vs::test {
+
+// How two documents differ in text and in every formatting fact the RTF
+// reader and writer handle (character formats by position, block formats,
+// list kinds and membership, images); empty when they agree. Font families
+// are compared as shown, the document's default font standing for none.
+QString formatDifferences(const QTextDocument& expected, const QTextDocument& actual);
+
+}  // namespace vs::test

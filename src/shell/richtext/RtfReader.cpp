@@ -418,8 +418,10 @@ void Parser::onWord(const RtfToken& t) {
       break;
     case Word::U: {
       const int unit = p < 0 ? p + 65536 : p;
-      if (unit == 0x2029) put(char16_t(0x2028));
-      else if ((unit >= 0x20 && unit != 0xFFFC) || unit == '\t') put(char16_t(unit));
+      if (unit == 0x2029)
+        put(char16_t(0x2028));
+      else if ((unit >= 0x20 && unit != 0xFFFC) || unit == '\t')
+        put(char16_t(unit));
       skipUnits_ = s.uc;
       break;
     }

@@ -211,6 +211,8 @@ void Writer::writeBlock(const QTextBlock& block) {
   const QTextBlockFormat f = block.blockFormat();
   QTextList* list = block.textList();
   out_ += QLatin1String("\\pard");
+  // The fallback numbering first: LibreOffice takes whichever of \pn and \ls comes last.
+  if (list) writeListMarks(block, list);
   qreal left = f.leftMargin();
   int first = twips(f.textIndent());
   if (list) {
@@ -242,8 +244,7 @@ void Writer::writeBlock(const QTextBlock& block) {
       out_ += QLatin1String("\\tqdec");
     out_ += QStringLiteral("\\tx%1").arg(twips(tab.position));
   }
-  if (list) writeListMarks(block, list);
-  if (!out_.endsWith(u'}')) out_ += u' ';  // ends the last control word
+  out_ += u' ';  // ends the last control word
   for (auto it = block.begin(); !it.atEnd(); ++it) writeFragment(it.fragment());
   out_ += QLatin1String("\\par\r\n");
 }
