@@ -316,8 +316,10 @@ Status FileStore::checkKeys() {
   }
   for (const KeyDef& k : def().keys) {
     if (k.autoNumber) continue;
+    // The condition keeps SQLite from counting the table instead of the key.
     sql::Statement st = db_.prepare(QStringLiteral("SELECT count(*) FROM ") + table() + QStringLiteral(" INDEXED BY ") +
-                                    quoted(k.name));
+                                    quoted(k.name) + QStringLiteral(" WHERE ") + column(k.components.front().field) +
+                                    QStringLiteral(" IS NOT NULL"));
     if (!st) return Status::error(Status::Corrupt, QStringLiteral("key %1 is missing").arg(QLatin1String(k.name)));
     const int rc = st.step();
     if (rc != SQLITE_ROW) return fromSqlite(rc);
@@ -367,8 +369,10 @@ Status FileStore::repairKeys() {
   }
   Status s = fromSqlite(db_.exec(schema));
   if (s) {
+    // The WHERE clause keeps SQLite from copying the b-trees as they are
+    // (the transfer optimisation), which would read the damaged keys.
     s = fromSqlite(db_.exec(QStringLiteral("INSERT INTO fresh.") + table() + QStringLiteral(" SELECT * FROM main.") +
-                            table() + QStringLiteral(" NOT INDEXED;") +
+                            table() + QStringLiteral(" NOT INDEXED WHERE 1;") +
                             QStringLiteral("INSERT INTO fresh._vs_owner SELECT * FROM main._vs_owner;")));
   }
   db_.exec(QStringLiteral("DETACH DATABASE fresh"));

@@ -70,6 +70,10 @@ bool FileManager::isReadOnly() const { return store_->readOnly(); }
 
 
 Status FileManager::ensureOpen() {
+  if (reopen_) {
+    reopen_ = false;
+    store_->close();
+  }
   if (store_->isOpen()) return Status::ok();
   MessageArgs args;
   args.file = QString::fromLatin1(def().label);
@@ -389,9 +393,10 @@ Status FileManager::check() {
 
 Status FileManager::afterFailure(const Status& s) {
   if (s.code() == Status::Corrupt) {
-    // Damage found while working: check and repair on the next use.
+    // Damage found while working: check and repair on the next use. The
+    // connection is closed then, not now: a statement of it may be in use.
     markChecked(store_->path(), false);
-    store_->close();
+    reopen_ = true;
   }
   return s;
 }

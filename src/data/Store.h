@@ -165,6 +165,7 @@ class FileManager {
   int openCount_ = 0;
   qint64 reserved_ = 0;
   qint64 currentRowid_ = 0;  // storage identity of the record in the buffer
+  bool reopen_ = false;      // damage was met: check the file on the next use
   std::unique_ptr<FileStore> store_;
 };
 

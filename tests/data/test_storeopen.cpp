@@ -1,0 +1,255 @@
+// Opening record files: creation, the owner password, damaged keys and their
+// repair, creation failures.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QtTest>
+
+#include "data/Fields.h"
+#include "data/Sqlite.h"
+#include "data/Store.h"
+#include "support/Scripted.h"
+
+using namespace vs;
+
+namespace {
+
+// Overwrites one page of a closed record file with bytes that are no b-tree.
+void scribble(const QString& path, qint64 page) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::ReadWrite));
+  QVERIFY(f.seek((page - 1) * 4096));
+  QByteArray junk(4096, '\0');
+  for (int i = 0; i < junk.size(); ++i) junk[i] = char((i * 37 + 11) & 0xFF);
+  f.write(junk);
+}
+
+qint64 rootPage(const QString& path, const char* name) {
+  sql::Connection c;
+  c.open(path, SQLITE_OPEN_READONLY);
+  sql::Statement st = c.prepare(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"));
+  st.bind(1, QString::fromLatin1(name));
+  return st.step() == SQLITE_ROW ? st.columnInt(0) : 0;
+}
+
+QByteArray contents(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestStoreOpen : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<test::TempWorkdir> dir_;
+  test::ScriptedSink sink_;
+  StoreConfig config(const QString& password = QString()) const { return StoreConfig{dir_->path(), password, 2000}; }
+  QString pnotas() const { return dir_->file(QStringLiteral("PNotas.db")); }
+
+  // Forty notes on four books, written and closed by another process, so
+  // that this one opens the file for the first time in its run.
+  void fillNotes() {
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+      test::ScriptedSink sink;
+      StoreContext ctx(config(), sink);
+      FileManager& f = ctx.file(FileId::PNotas);
+      f.open();
+      for (int i = 0; i < 40; ++i) {
+        if (!f.prime()) _exit(1);
+        f.record().set(PNO::Book, QStringList{"Romans", "Acts", "Job", "Ruth"}[i % 4]);
+        f.record().set(PNO::Chap, i);
+        if (!f.insert()) _exit(1);
+      }
+      f.close();
+      _exit(sink.shown.isEmpty() ? 0 : 1);
+    }
+    int status = -1;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  // The records in PNO:KeyBoek order, as "recno:book".
+  QStringList byBook(StoreContext& ctx) {
+    PageRequest req;
+    req.order = keyOrder(PNO::KeyBoek);
+    req.limit = 1000;
+    req.fields = {PNO::Book.index};
+    std::vector<Row> rows;
+    if (!ctx.file(FileId::PNotas).readPage(req, &rows)) return {QStringLiteral("read failed")};
+    QStringList out;
+    for (const Row& r : rows) out << QStringLiteral("%1:%2").arg(r.recno).arg(r.values[0].toString());
+    return out;
+  }
+
+  QStringList expectedByBook() {
+    QStringList out;
+    for (const char* book : {"Acts", "Job", "Romans", "Ruth"}) {
+      const int first = QStringList{"Romans", "Acts", "Job", "Ruth"}.indexOf(QLatin1String(book));
+      for (int n = first + 1; n <= 40; n += 4) out << QStringLiteral("%1:%2").arg(n).arg(QLatin1String(book));
+    }
+    return out;
+  }
+
+  QStringList damagedFiles() const {
+    return QDir(dir_->path()).entryList({QStringLiteral("PNotas.db.damaged-*")}, QDir::Files);
+  }
+
+ private slots:
+  void init() {
+    dir_ = std::make_unique<test::TempWorkdir>();
+    sink_.clear();
+  }
+
+  void everyMissingFileIsCreatedSilently() {
+    {
+      StoreContext ctx(config(), sink_);
+      for (const FileDef& d : dictionary()) {
+        qint64 n = -1;
+        QVERIFY(ctx.file(d.id).count(nullptr, &n));
+        QCOMPARE(n, 0);
+        QVERIFY2(QFileInfo::exists(dir_->file(QString::fromLatin1(d.physical) + QStringLiteral(".db"))), d.label);
+      }
+    }
+    QCOMPARE(sink_.titles(), QStringList());
+    // Nothing but the ten files is left behind.
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files).size(), kFileCount);
+  }
+
+  void deferredOpen() {
+    StoreContext ctx(config(), sink_);
+    FileManager& f = ctx.file(FileId::Sermons);
+    f.open();
+    QVERIFY(!f.isReallyOpen());
+    QVERIFY(!QFileInfo::exists(dir_->file(QStringLiteral("SERMONS.db"))));
+    QVERIFY(f.prime());
+    QVERIFY(f.isReallyOpen());
+    f.close();
+    QVERIFY(!f.isReallyOpen());
+    // The last close gave the reserved number back.
+    StoreContext other(config(), sink_);
+    qint64 n = -1;
+    QVERIFY(other.file(FileId::Sermons).count(nullptr, &n));
+    QCOMPARE(n, 0);
+  }
+
+  void creationFailureIsFatal() {
+    // A working folder below a plain file cannot be made, by anyone.
+    QFile plain(dir_->file(QStringLiteral("plain")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    StoreContext ctx(StoreConfig{dir_->file(QStringLiteral("plain/sub")), QString(), 2000}, sink_);
+    QVERIFY(!ctx.file(FileId::PNotas).ensureOpen());
+    QCOMPARE(sink_.titles(), QStringList{QStringLiteral("File Creation Error")});
+    QCOMPARE(sink_.shown.front().severity, Severity::Fatal);
+    QVERIFY(sink_.shown.front().text.endsWith(QStringLiteral(" creating PNotas.  Press OK to end this application")));
+  }
+
+  void otherOwnerPasswordIsRefused() {
+    {
+      StoreContext ctx(config(QStringLiteral("abc")), sink_);
+      QVERIFY(ctx.file(FileId::PNotas).prime());
+      QVERIFY(ctx.file(FileId::PNotas).insert());
+    }
+    StoreContext ctx(config(QStringLiteral("xyz")), sink_);
+    QVERIFY(!ctx.file(FileId::PNotas).fetchRecord(1));
+    QCOMPARE(sink_.titles(), QStringList{QStringLiteral("File Access Error")});
+    QVERIFY(sink_.shown.front().text.startsWith(QStringLiteral("File PNotas could not be opened.  Error: ")));
+    QVERIFY(!sink_.shown.front().text.contains(QStringLiteral("abc")));
+    QVERIFY(!sink_.shown.front().text.contains(QStringLiteral("xyz")));
+  }
+
+  void notARecordFileIsRefused() {
+    QFile f(pnotas());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(8192, 'x'));
+    f.close();
+    StoreContext ctx(config(), sink_);
+    QVERIFY(!ctx.file(FileId::PNotas).ensureOpen());
+    QCOMPARE(sink_.titles(), QStringList{QStringLiteral("File Access Error")});
+    QCOMPARE(contents(pnotas()), QByteArray(8192, 'x'));
+  }
+
+  // An index that lost its entries passes SQLite's quick check but finds
+  // nothing; the first open in a run sees it and rebuilds it.
+  void emptiedKeyIsRebuilt() {
+    fillNotes();
+    {
+      sql::Connection c;
+      QCOMPARE(c.open(pnotas(), SQLITE_OPEN_READWRITE), SQLITE_OK);
+      QCOMPARE(c.exec(QStringLiteral("CREATE TABLE spare (x); CREATE INDEX spareKey ON spare (x);")), SQLITE_OK);
+      const qint64 bookRoot = rootPage(pnotas(), "KeyBoek"), spareRoot = rootPage(pnotas(), "spareKey");
+      QCOMPARE(c.exec(QStringLiteral("PRAGMA writable_schema=ON;"
+                                     "UPDATE sqlite_master SET rootpage = %1 WHERE name = 'KeyBoek';"
+                                     "UPDATE sqlite_master SET rootpage = %2 WHERE name = 'spareKey';")
+                          .arg(spareRoot)
+                          .arg(bookRoot)),
+               SQLITE_OK);
+    }
+    {
+      sql::Connection c;
+      c.open(pnotas(), SQLITE_OPEN_READONLY);
+      sql::Statement st = c.prepare(QStringLiteral("PRAGMA quick_check"));
+      QCOMPARE(st.step(), SQLITE_ROW);
+      QCOMPARE(st.column(0).toString(), QStringLiteral("ok"));
+    }
+    StoreContext ctx(config(), sink_);
+    QCOMPARE(byBook(ctx), expectedByBook());
+    QCOMPARE(sink_.titles(), QStringList{QStringLiteral("Invalid Key")});
+    QCOMPARE(sink_.shown.front().text, QStringLiteral("PNotas key file is invalid. Key must be rebuilt."));
+  }
+
+  // Garbage on an index page: REINDEX cannot mend it; the records are copied
+  // into a fresh file and the damaged one is kept beside it.
+  void scribbledKeyIsRecoveredByCopy() {
+    fillNotes();
+    scribble(pnotas(), rootPage(pnotas(), "KeyBoek"));
+    const QByteArray damaged = contents(pnotas());
+    StoreContext ctx(config(), sink_);
+    QCOMPARE(byBook(ctx), expectedByBook());
+    QCOMPARE(sink_.titles(), QStringList{QStringLiteral("Invalid Key")});
+    QCOMPARE(damagedFiles().size(), 1);
+    QCOMPARE(contents(dir_->file(damagedFiles().front())), damaged);
+    // The rebuilt file is a whole record file: numbering goes on.
+    QVERIFY(ctx.file(FileId::PNotas).prime());
+    QCOMPARE(ctx.file(FileId::PNotas).reservedNumber(), 41);
+  }
+
+  // Damage met while working (after this run already checked the file) is
+  // repaired on the next use.
+  void damageFoundAtWorkIsRepairedOnNextUse() {
+    fillNotes();
+    {
+      StoreContext first(config(), sink_);
+      QCOMPARE(byBook(first), expectedByBook());
+    }
+    scribble(pnotas(), rootPage(pnotas(), "KeyBoek"));
+    StoreContext ctx(config(), sink_);
+    QCOMPARE(byBook(ctx), QStringList{QStringLiteral("read failed")});
+    QCOMPARE(sink_.titles(), QStringList());
+    QCOMPARE(byBook(ctx), expectedByBook());
+    QCOMPARE(sink_.titles(), QStringList{QStringLiteral("Invalid Key")});
+  }
+
+  // Garbage in the records themselves: no key can be built; the program ends
+  // with the file untouched.
+  void damagedRecordsAreRefused() {
+    fillNotes();
+    scribble(pnotas(), rootPage(pnotas(), "PNotas"));
+    const QByteArray damaged = contents(pnotas());
+    StoreContext ctx(config(), sink_);
+    QVERIFY(!ctx.file(FileId::PNotas).ensureOpen());
+    QCOMPARE(sink_.titles(), (QStringList{QStringLiteral("Invalid Key"), QStringLiteral("Key was not built")}));
+    QCOMPARE(sink_.shown.back().severity, Severity::Fatal);
+    QVERIFY(sink_.shown.back().text.contains(QStringLiteral(" repairing key for PNotas.")));
+    QCOMPARE(contents(pnotas()), damaged);
+    QVERIFY(damagedFiles().isEmpty());
+    QCOMPARE(QDir(dir_->path()).entryList({QStringLiteral("PNotas.db.*")}, QDir::Files), QStringList());
+  }
+};
+
+QTEST_GUILESS_MAIN(TestStoreOpen)
+#include "test_storeopen.moc"
