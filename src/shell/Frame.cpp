@@ -114,7 +114,7 @@ void Frame::editAction(const char* slot) {
 void Frame::run(const MenuEntry& e) {
   switch (e.action) {
     case MenuAction::Start:
-      Procedures::start(env_, QString::fromUtf8(e.procedure), e.stack);
+      if (Context* c = Procedures::start(env_, QString::fromUtf8(e.procedure), e.stack)) emit procedureStarted(c);
       break;
     case MenuAction::PrintSetup:
       platform::dialogs().printSetup(this);

@@ -21,6 +21,7 @@ class QMenu;
 
 namespace vs {
 
+class Context;
 struct Environment;
 class StoreContext;
 
@@ -41,6 +42,10 @@ class Frame : public QMainWindow {
 
   void run(const MenuEntry& entry);
   void arrangeIcons();
+
+ signals:
+  // A menu choice started a procedure in this new context.
+  void procedureStarted(vs::Context* context);
 
  protected:
   bool event(QEvent* event) override;

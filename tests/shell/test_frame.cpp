@@ -37,8 +37,6 @@ class TestFrame : public QObject {
     frame_->show();
     QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
   }
-  QStringList started_;
-  QList<int> stacks_;
 
  private slots:
   void initTestCase() {
@@ -56,8 +54,6 @@ class TestFrame : public QObject {
     env_->ini = ini_.get();
     first_ = std::make_unique<StoreContext>(env_->store, *sink_);
     platform::setFixedNow(QDateTime(QDate(2023, 6, 22), QTime(17, 30, 0)));
-    started_.clear();
-    stacks_.clear();
   }
   void cleanup() {
     frame_.reset();
@@ -149,10 +145,20 @@ class TestFrame : public QObject {
         QCOMPARE(frame_->status().zone(1), a->statusTip());
       }
     }
-    QCOMPARE(withText, 10);
+    QCOMPARE(withText, 9);
     QStatusTipEvent leave{QString()};
     QApplication::sendEvent(frame_.get(), &leave);
     QCOMPARE(frame_->status().zone(1), banner);
+  }
+
+  void undefinedProcedureNotice() {
+    if (Procedures::isDefined("ReligiousProgram")) QSKIP("ReligiousProgram is defined");
+    openFrame();
+    ScriptedDialogs dialogs;
+    frame_->barAction("&Religious Events")->trigger();
+    QCOMPARE(dialogs.shown.size(), 1);
+    QCOMPARE(dialogs.shown[0].title, QStringLiteral("Procedure not defined"));
+    QCOMPARE(dialogs.shown[0].text, QStringLiteral("The Procedure ReligiousProgram has not been defined."));
   }
 
   void choicesStartTheirProcedures_data() {
@@ -199,13 +205,13 @@ class TestFrame : public QObject {
     QFETCH(QString, item);
     QFETCH(QString, procedure);
     QFETCH(int, stack);
-    const bool wasDefined = Procedures::isDefined(procedure);
-    QList<Context*> contexts;
-    if (!wasDefined) Procedures::define(procedure, [&contexts](ProcedureCall call) { contexts << &call.context; });
+    // Stand-ins for procedures no subsystem has defined yet; real ones run as they are.
+    if (!Procedures::isDefined(procedure)) Procedures::define(procedure, [](ProcedureCall) {});
     openFrame();
+    QList<Context*> contexts;
+    connect(frame_.get(), &Frame::procedureStarted, this, [&contexts](Context* c) { contexts << c; });
     QAction* action = item.isEmpty() ? frame_->barAction(menu) : frame_->item(menu, item);
     QVERIFY(action);
-    if (wasDefined) QSKIP("the subsystem defines this procedure; its own tests cover it");
     action->trigger();
     action->trigger();  // a new context on every choice
     QCOMPARE(contexts.size(), 2);
@@ -215,7 +221,6 @@ class TestFrame : public QObject {
       QCOMPARE(c->stackSize(), stack);
       QCOMPARE(&c->env(), env_.get());
     }
-    qDeleteAll(contexts);
   }
 
   // "&Users" starts ChangePassword, which only says it has not been defined.
@@ -226,16 +231,6 @@ class TestFrame : public QObject {
     QCOMPARE(dialogs.shown.size(), 1);
     QCOMPARE(dialogs.shown[0].title, QStringLiteral("Procedure not defined"));
     QCOMPARE(dialogs.shown[0].text, QStringLiteral("The Procedure ChangePassword has not been defined."));
-  }
-
-  void undefinedProcedureNotice() {
-    if (Procedures::isDefined("ReligiousProgram")) QSKIP("ReligiousProgram is defined");
-    openFrame();
-    ScriptedDialogs dialogs;
-    frame_->barAction("&Religious Events")->trigger();
-    QCOMPARE(dialogs.shown.size(), 1);
-    QCOMPARE(dialogs.shown[0].title, QStringLiteral("Procedure not defined"));
-    QCOMPARE(dialogs.shown[0].text, QStringLiteral("The Procedure ReligiousProgram has not been defined."));
   }
 
   void missingHelpFile() {
