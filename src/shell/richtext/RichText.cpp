@@ -43,13 +43,17 @@ void readRtf(const QString& memo, QTextDocument* doc) {
 
 void readRtf(const QByteArray& bytes, QTextDocument* doc) {
   if (isRtf(bytes)) return readRtfMarkup(QString::fromLatin1(bytes), doc);
+  setPlainText(plainText(bytes), doc);
+}
+
+QString plainText(const QByteArray& bytes) {
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = utf8.decode(bytes);
   if (utf8.hasError()) {
     text.clear();
     appendDecoded(text, bytes, 1252);
   }
-  setPlainText(text, doc);
+  return text;
 }
 
 QString writeRtf(const QTextDocument& doc) { return writeRtfMarkup(doc); }

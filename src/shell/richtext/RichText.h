@@ -33,6 +33,8 @@ void readRtf(const QString& memo, QTextDocument* doc);
 // The same for file contents; plain text is taken as UTF-8 when it is valid
 // UTF-8 and as code page 1252 otherwise.
 void readRtf(const QByteArray& bytes, QTextDocument* doc);
+// Plain text from file contents: UTF-8 when valid, otherwise code page 1252.
+QString plainText(const QByteArray& bytes);
 // The document as RTF; every character outside code page 1252 as \uN?, so the
 // result is plain ASCII.
 QString writeRtf(const QTextDocument& doc);
