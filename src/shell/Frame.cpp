@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusTipEvent>
 
 #include "platform/Dialogs.h"
@@ -38,7 +39,9 @@ Frame::Frame(Environment& env, StoreContext* first, QWidget* parent) : QMainWind
 
   buildMenu();
   status_ = new FrameStatus(statusBar());
-  resize(1024, 720);
+  // First start: most of the screen, so the whole menu bar fits.
+  const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 800);
+  resize(std::min(1200, screen.width() * 9 / 10), std::min(800, screen.height() * 9 / 10));
   if (env_.ini) WindowState::restore(*env_.ini, kSection, this, true);
 }
 

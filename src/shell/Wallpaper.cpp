@@ -28,10 +28,12 @@ QPainterPath openBook() {
 
 void drawCross(QPainter& p, QPointF centre, double height, const QColor& colour) {
   const double w = height * 0.16;
+  QPainterPath upright, beam;
+  upright.addRect(QRectF(centre.x() - w / 2, centre.y() - height / 2, w, height));
+  beam.addRect(QRectF(centre.x() - height * 0.32, centre.y() - height * 0.22, height * 0.64, w));
   p.setPen(Qt::NoPen);
   p.setBrush(colour);
-  p.drawRect(QRectF(centre.x() - w / 2, centre.y() - height / 2, w, height));
-  p.drawRect(QRectF(centre.x() - height * 0.32, centre.y() - height * 0.22, height * 0.64, w));
+  p.drawPath(upright.united(beam));  // one shape, so the crossing is not painted twice
 }
 
 }  // namespace
@@ -69,7 +71,7 @@ void WallpaperArea::paintEvent(QPaintEvent* event) {
   }
   p.drawLine(QPointF(0, -0.35), QPointF(0, 0.52));
   p.restore();
-  drawCross(p, QPointF(c.x(), c.y() - size * 0.55), size * 0.7, QColor(0x8a, 0x6d, 0x3b, 55));
+  drawCross(p, QPointF(c.x(), c.y() - size * 0.62), size * 0.6, QColor(0x8a, 0x6d, 0x3b, 50));
 }
 
 QIcon programIcon() {
