@@ -25,10 +25,15 @@ void addPicture(FormWindow& form, const QString& image, DluRect rect, const QStr
 }
 
 // The lookup buttons are skipped by Tab; the focus reaches them by mouse and
-// by the lookups' own focus moves (after OT to the NT button).
+// by the lookups' own focus moves (after OT to the NT button). The buttons
+// end the tab order as OK, Help, Cancel.
 void extendForm(FormWindow& form) {
   for (const char* name : {"ot", "nt"})
     if (auto* b = form.findChild<QPushButton*>(QString::fromLatin1(name))) b->setFocusPolicy(Qt::ClickFocus);
+  if (auto* help = form.findChild<QPushButton*>(QStringLiteral("help"))) {
+    QWidget::setTabOrder(form.okButton(), help);
+    QWidget::setTabOrder(help, form.cancelButton());
+  }
   addPicture(form, kScrollImage, {303, 76, 82, 94}, QStringLiteral("picture1"));
   addPicture(form, kTabletsImage, {324, 180, 40, 38}, QStringLiteral("picture2"));
 }

@@ -1,0 +1,262 @@
+// UpdatePNotas: its controls, the book lookups and where the focus goes
+// after them, field recall, cancelling an insert, formatting kept by OK.
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "NotesFixture.h"
+#include "notes/PNotas.h"
+#include "shell/richtext/FormatToolbar.h"
+#include "shell/windows/BrowseModel.h"
+#include "shell/windows/RichMemoField.h"
+
+using namespace vs;
+using vs::test::Note;
+using vs::test::NotesFixture;
+
+class TestUpdatePNotas : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<NotesFixture> f;
+  ListWindow* list_ = nullptr;
+
+  FormWindow* openForm(ListWindow::Action action) {
+    list_ = f->startList();
+    if (!list_) return nullptr;
+    list_->trigger(action);
+    return activeForm();
+  }
+  static FormWindow* activeForm() {
+    FormWindow* form = NotesFixture::window<FormWindow>(QStringLiteral("UpdatePNotas"));
+    if (form) {
+      form->activateWindow();
+      (void)QTest::qWaitForWindowActive(form);
+    }
+    return form;
+  }
+  static QLineEdit* entry(FormWindow* form, FieldRef field) { return form->findChild<QLineEdit*>(field.name()); }
+  static MemoEditor* editor(FormWindow* form, FieldRef field) { return form->findChild<MemoEditor*>(field.name()); }
+  static QPushButton* buttonNamed(FormWindow* form, const char* name) {
+    return form->findChild<QPushButton*>(QString::fromLatin1(name));
+  }
+  static void type(QWidget* w, const QString& text) {
+    w->setFocus();
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
+    if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) s->selectAll();
+    QTest::keyClicks(w, text);
+  }
+  static void ok(FormWindow* form) { QTest::mouseClick(form->okButton(), Qt::LeftButton); }
+  // Picks row `row` of the open lookup list.
+  static void pick(const QString& lookup, int row) {
+    ListWindow* l = NotesFixture::window<ListWindow>(lookup);
+    QVERIFY2(l, qPrintable(lookup));
+    QTest::keyClick(l->view(), Qt::Key_Home);
+    for (int i = 0; i < row; ++i) QTest::keyClick(l->view(), Qt::Key_Down);
+    QTest::keyClick(l->view(), Qt::Key_Return);
+  }
+
+ private slots:
+  void init() { f = std::make_unique<NotesFixture>(); }
+  void cleanup() { f.reset(); }
+
+  void controls() {
+    FormWindow* form = openForm(ListWindow::Action::Insert);
+    QVERIFY(form);
+    QCOMPARE(form->windowTitle(), QStringLiteral("Add a New Record"));
+    QCOMPARE(form->font().family(), QStringLiteral("Verdana"));
+    QCOMPARE(form->minimumSize(), form->units().size(395, 256));
+    QCOMPARE(form->findChild<QLabel*>("PNO:RecNumber")->text(), QStringLiteral("00000000000001"));
+    QCOMPARE(entry(form, PNO::Book)->toolTip(), QStringLiteral("Book Name"));
+    QCOMPARE(entry(form, PNO::Book)->maxLength(), 25);
+    QCOMPARE(entry(form, PNO::Verse)->toolTip(), QStringLiteral("Verse or Verses"));
+    QCOMPARE(entry(form, PNO::Verse)->maxLength(), 20);
+    auto* chap = form->findChild<QSpinBox*>("PNO:Chap");
+    QCOMPARE(chap->toolTip(), QStringLiteral("Chapter Number"));
+    QCOMPARE(chap->maximum(), 999);
+    QCOMPARE(editor(form, PNO::Notes)->toolTip(), QStringLiteral("Personal Bible Notes"));
+    QCOMPARE(buttonNamed(form, "ot")->toolTip(), QStringLiteral("Select an Old Testament Book"));
+    QCOMPARE(buttonNamed(form, "nt")->toolTip(), QStringLiteral("Select a New Testament Book"));
+    QCOMPARE(buttonNamed(form, "ok")->toolTip(), QStringLiteral("Accept data and close the window"));
+    QCOMPARE(buttonNamed(form, "cancel")->toolTip(), QStringLiteral("Cancel operation"));
+    QCOMPARE(buttonNamed(form, "help")->toolTip(), QStringLiteral("Help on this window"));
+    QStringList prompts;
+    for (QLabel* l : form->findChildren<QLabel*>())
+      if (!l->text().isEmpty() && l->objectName().isEmpty()) prompts << l->text();
+    for (const char* p : {"&Number:", "&Book:", "Chapter:", "&Verse/s:", "Verse/s content", "Cross References"})
+      QVERIFY2(prompts.contains(QString::fromLatin1(p)), p);
+    QVERIFY(!form->findChild<QLabel*>("picture1")->pixmap().isNull());
+    QVERIFY(!form->findChild<QLabel*>("picture2")->pixmap().isNull());
+
+    // The toolbar works on the note only; the cross references have none.
+    const QList<FormatToolbar*> bars = form->findChildren<FormatToolbar*>();
+    QCOMPARE(bars.size(), 1);
+    QCOMPARE(bars.first()->editor(), editor(form, PNO::Notes));
+    QCOMPARE(toolbarOf(editor(form, PNO::Notes)), bars.first());
+    QVERIFY(!toolbarOf(editor(form, PNO::CrossRef)));
+
+    // Tab order from the book entry; the record number, the lookups and the
+    // toolbar are skipped.
+    QVERIFY(entry(form, PNO::Book)->hasFocus());
+    QStringList chain;
+    QWidget* w = form->focusWidget();
+    for (int i = 0; i < 8; ++i, w = w->nextInFocusChain()) {
+      auto skipped = [form](QWidget* x) {
+        return !(x->focusPolicy() & Qt::TabFocus) || !x->isVisible() || x->parentWidget() != form;
+      };
+      while (skipped(w)) w = w->nextInFocusChain();
+      chain << w->objectName();
+    }
+    QCOMPARE(chain,
+             (QStringList{"PNO:Book", "PNO:Chap", "PNO:Verse", "PNO:Notes", "PNO:CrossRef", "ok", "help", "cancel"}));
+  }
+
+  // After OT the focus moves to the NT button, after NT to the chapter; a
+  // cancelled lookup leaves the book and gives the focus back to its button.
+  void lookupFocus_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("picked");
+    QTest::addColumn<QString>("book");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("OT picked") << "ot" << true << "Exodus"
+                               << "nt";
+    QTest::newRow("NT picked") << "nt" << true << "Mark"
+                               << "PNO:Chap";
+    QTest::newRow("OT cancelled") << "ot" << false << "typed"
+                                  << "ot";
+    QTest::newRow("NT cancelled") << "nt" << false << "typed"
+                                  << "nt";
+  }
+  void lookupFocus() {
+    QFETCH(QString, button);
+    QFETCH(bool, picked);
+    f->addBooks(FileId::OTBooks, {"Genesis", "Exodus"});
+    f->addBooks(FileId::NTBooks, {"Matthew", "Mark"});
+    FormWindow* form = openForm(ListWindow::Action::Insert);
+    type(entry(form, PNO::Book), "typed");
+    QTest::mouseClick(form->findChild<QPushButton*>(button), Qt::LeftButton);
+    const QString lookup = button == "ot" ? "OTBookLookup" : "NTBookLookup";
+    QVERIFY(!form->isEnabled());  // no input while the lookup runs
+    if (picked) {
+      pick(lookup, 1);
+    } else {
+      NotesFixture::window<ListWindow>(lookup)->close();
+    }
+    QVERIFY(form->isEnabled());
+    QTEST(entry(form, PNO::Book)->text(), "book");
+    QTEST(form->focusWidget()->objectName(), "focus");
+    ok(form);
+    QTEST(f->stored(1).text(PNO::Book), "book");
+  }
+
+  void bookFromListCutTo25() {
+    const QString long26 = QStringLiteral("The Song of Solomon Booky");  // 25 ...
+    const QString name = long26 + QStringLiteral("Z");                   // ... and a 26th
+    f->addBooks(FileId::OTBooks, {name});
+    FormWindow* form = openForm(ListWindow::Action::Insert);
+    QTest::mouseClick(buttonNamed(form, "ot"), Qt::LeftButton);
+    pick("OTBookLookup", 0);
+    QCOMPARE(entry(form, PNO::Book)->text(), long26);
+    ok(form);
+    QCOMPARE(f->stored(1).text(PNO::Book), long26);
+  }
+
+  // Ctrl+H brings back the last note accepted with this form on the list's
+  // context, field by field; memo editors take no part.
+  void recall() {
+    FormWindow* form = openForm(ListWindow::Action::Insert);
+    type(entry(form, PNO::Book), "Romans");
+    type(form->findChild<QSpinBox*>("PNO:Chap"), "8");
+    type(entry(form, PNO::Verse), "28-30");
+    type(editor(form, PNO::Notes), "First note");
+    ok(form);
+    list_->trigger(ListWindow::Action::Insert);
+    form = activeForm();
+    QVERIFY(form);
+    for (FieldRef fld : {PNO::Book, PNO::Verse}) {
+      entry(form, fld)->setFocus();
+      QTest::keyClick(entry(form, fld), Qt::Key_H, Qt::ControlModifier);
+    }
+    auto* chap = form->findChild<QSpinBox*>("PNO:Chap");
+    chap->setFocus();
+    QTest::keyClick(chap, Qt::Key_H, Qt::ControlModifier);
+    MemoEditor* note = editor(form, PNO::Notes);
+    note->setFocus();
+    QTest::keyClick(note, Qt::Key_H, Qt::ControlModifier);
+    QCOMPARE(entry(form, PNO::Book)->text(), QStringLiteral("Romans"));
+    QCOMPARE(chap->value(), 8);
+    QCOMPARE(entry(form, PNO::Verse)->text(), QStringLiteral("28-30"));
+    QCOMPARE(note->toPlainText(), QString());
+    ok(form);
+    const RecordBuffer second = f->stored(2);
+    QCOMPARE(second.text(PNO::Book), QStringLiteral("Romans"));
+    QCOMPARE(second.number(PNO::Chap), 8);
+    QCOMPARE(second.text(PNO::Notes), QString());
+  }
+
+  // No question, no new note, and the number is given out again.
+  void insertCancelledWithoutTyping() {
+    f->addNote({"Acts", 1, "8", {}, {}});
+    FormWindow* form = openForm(ListWindow::Action::Insert);
+    QCOMPARE(form->findChild<QLabel*>("PNO:RecNumber")->text(), QStringLiteral("00000000000002"));
+    QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+    QVERIFY(f->sink.shown.isEmpty());
+    QVERIFY(!NotesFixture::window<FormWindow>("UpdatePNotas"));
+    QCOMPARE(f->noteCount(), 1);
+    QCOMPARE(NotesFixture::shown(list_), QStringList{"Acts"});
+    list_->trigger(ListWindow::Action::Insert);
+    form = activeForm();
+    QCOMPARE(form->findChild<QLabel*>("PNO:RecNumber")->text(), QStringLiteral("00000000000002"));
+  }
+
+  void okWithEverythingEmpty() {
+    FormWindow* form = openForm(ListWindow::Action::Insert);
+    ok(form);
+    QVERIFY(f->sink.shown.isEmpty());
+    QCOMPARE(f->noteCount(), 1);
+    const RecordBuffer n = f->stored(1);
+    QCOMPARE(n.number(PNO::RecNumber), 1);
+    QVERIFY(n.text(PNO::Book).isEmpty() && n.text(PNO::Verse).isEmpty() && n.text(PNO::Notes).isEmpty());
+    QCOMPARE(NotesFixture::highlighted(list_, 0), QStringLiteral("00000000000001"));
+  }
+
+  // Bold and a bullet list made with the toolbar are stored as RTF and shown
+  // again by the list's pane and by the form on Change.
+  void formattingKeptThroughOk() {
+    FormWindow* form = openForm(ListWindow::Action::Insert);
+    MemoEditor* note = editor(form, PNO::Notes);
+    type(note, "Grace alone");
+    QTextCursor c = note->textCursor();
+    c.movePosition(QTextCursor::StartOfBlock);
+    c.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
+    note->setTextCursor(c);
+    FormatToolbar* bar = toolbarOf(note);
+    bar->button(FormatToolbar::Control::Bold)->click();
+    bar->button(FormatToolbar::Control::Bullets)->click();
+    type(editor(form, PNO::CrossRef), "Eph 2:8");
+    ok(form);
+
+    const QString stored = f->stored(1).text(PNO::Notes);
+    QVERIFY(rtf::isRtf(stored));
+    QTextDocument back;
+    rtf::readRtf(stored, &back);
+    QCOMPARE(back.toPlainText(), QStringLiteral("Grace alone"));
+    QCOMPARE(test::boldParts(back), QStringLiteral("Grace"));
+    QVERIFY(back.begin().textList());
+
+    const QTextDocument& pane = *NotesFixture::pane(list_, PNO::Notes)->document();
+    QCOMPARE(test::boldParts(pane), QStringLiteral("Grace"));
+    QVERIFY(pane.begin().textList());
+    QCOMPARE(NotesFixture::paneText(list_, PNO::CrossRef), QStringLiteral("Eph 2:8"));
+
+    list_->trigger(ListWindow::Action::Change);
+    form = activeForm();
+    QCOMPARE(test::boldParts(*editor(form, PNO::Notes)->document()), QStringLiteral("Grace"));
+    QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+    QVERIFY(f->sink.shown.isEmpty());  // nothing changed: no question
+  }
+};
+
+QTEST_MAIN(TestUpdatePNotas)
+#include "test_updatepnotas.moc"
