@@ -2,10 +2,13 @@
 #include <QtTest>
 
 #include "data/Fields.h"
+#include "data/Sqlite.h"
 #include "data/Store.h"
 #include "support/Scripted.h"
 
 using namespace vs;
+
+Q_DECLARE_METATYPE(vs::FieldRef)
 
 class TestStore : public QObject {
   Q_OBJECT
@@ -13,7 +16,24 @@ class TestStore : public QObject {
  private:
   std::unique_ptr<test::TempWorkdir> dir_;
   test::ScriptedSink sink_;
-  StoreConfig config() const { return StoreConfig{dir_->path(), QString(), 2000}; }
+  StoreConfig config(int busyMs = 2000) const { return StoreConfig{dir_->path(), QString(), busyMs}; }
+
+  // Another connection holding the write lock of PNotas, as another window
+  // or program would, until it goes away.
+  struct WriteLock {
+    sql::Connection c;
+    explicit WriteLock(const QString& path) {
+      c.open(path, SQLITE_OPEN_READWRITE);
+      QCOMPARE(c.exec(QStringLiteral("BEGIN IMMEDIATE")), SQLITE_OK);
+    }
+  };
+  QString pnotas() const { return dir_->file(QStringLiteral("PNotas.db")); }
+
+  QString bookOf(qint64 recno) {
+    StoreContext ctx(config(), sink_);
+    if (!ctx.file(FileId::PNotas).fetchRecord(recno)) return QStringLiteral("(none)");
+    return ctx.buffer(FileId::PNotas).text(PNO::Book);
+  }
 
   qint64 add(StoreContext& ctx, FileId file, const std::vector<std::pair<FieldRef, QVariant>>& values) {
     FileManager& f = ctx.file(file);
@@ -40,6 +60,7 @@ class TestStore : public QObject {
   void init() {
     dir_ = std::make_unique<test::TempWorkdir>();
     sink_.clear();
+    sink_.answers.clear();
   }
 
   void numbering() {
@@ -80,13 +101,118 @@ class TestStore : public QObject {
     QCOMPARE(b.file(FileId::PNotas).reservedNumber(), 2);
   }
 
+  void duplicateNumberNamesTheKey() {
+    StoreContext ctx(config(), sink_);
+    QCOMPARE(add(ctx, FileId::PNotas, {}), 1);
+    FileManager& f = ctx.file(FileId::PNotas);
+    f.record().clear();
+    f.record().set(PNO::RecNumber, 1);
+    QCOMPARE(f.insert().code(), Status::Duplicate);
+    QCOMPARE(sink_.titles(), QStringList{QStringLiteral("Duplicate Key Error")});
+    QCOMPARE(sink_.shown.front().text,
+             QStringLiteral("Adding this record creates a duplicate entry for the key: PNO:KeyNommer"));
+  }
+
+  // Three failed adds in a row ask "Auto Increment Error"; Yes tries three
+  // more times, No gives the insert up with nothing added.
+  void autoIncrementQuestion() {
+    StoreContext ctx(config(50), sink_);
+    FileManager& f = ctx.file(FileId::PNotas);
+    QVERIFY(f.ensureOpen());
+    WriteLock lock(pnotas());
+    sink_.answers << Answer::Yes << Answer::No;
+    QCOMPARE(f.prime().code(), Status::Cancelled);
+    QCOMPARE(sink_.titles(), (QStringList{QStringLiteral("Auto Increment Error"), QStringLiteral("Auto Increment Error")}));
+    QCOMPARE(sink_.shown.front().text, QStringLiteral("Attempts to automatically number this record have failed.\n"
+                                                      "File: PNotas\nKey: PNO:KeyNommer\n"
+                                                      "Error: database is locked.\nTry Again?"));
+    QVERIFY(!f.hasReservation());
+    lock.c.exec(QStringLiteral("ROLLBACK"));
+    qint64 n = -1;
+    QVERIFY(f.count(nullptr, &n));
+    QCOMPARE(n, 0);
+  }
+
+  void insertOverReservationFails() {
+    StoreContext ctx(config(50), sink_);
+    FileManager& f = ctx.file(FileId::PNotas);
+    QVERIFY(f.prime());
+    {
+      WriteLock lock(pnotas());
+      f.record().set(PNO::Book, "Acts");
+      QCOMPARE(f.insert().code(), Status::Busy);
+    }
+    QCOMPARE(sink_.titles(), QStringList{QStringLiteral("Record Insert Error")});
+    QCOMPARE(sink_.shown.front().text, QStringLiteral("An error was experienced during the creation of a record.\n"
+                                                      "File: PNotas\nError: database is locked."));
+    // The reservation stands: saving again writes the record.
+    QVERIFY(f.hasReservation());
+    QVERIFY(f.insert());
+    QCOMPARE(bookOf(1), QStringLiteral("Acts"));
+  }
+
+  // A change or delete that cannot frame its transaction, or whose write
+  // fails, writes nothing and says so.
+  void changeAndDeleteFailures_data() {
+    QTest::addColumn<bool>("remove");
+    QTest::addColumn<bool>("locked");  // else a trigger refuses the write
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("change, locked") << false << true << "Transaction cancelled"
+                                    << "Error: (database is locked) attempting to frame the transaction on PNotas.";
+    QTest::newRow("delete, locked") << true << true << "Transaction cancelled"
+                                    << "Error: (database is locked) attempting to frame the transaction on PNotas.";
+    QTest::newRow("change refused") << false << false << "Record was not updated"
+                                    << "An error (refused) was experienced when making changes to the PNotas file.";
+    QTest::newRow("delete refused") << true << false << "Record was not deleted"
+                                    << "An error (refused) was experienced when deleting a record from the PNotas "
+                                       "file.";
+  }
+  void changeAndDeleteFailures() {
+    QFETCH(bool, remove);
+    QFETCH(bool, locked);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    StoreContext ctx(config(), sink_);
+    QCOMPARE(add(ctx, FileId::PNotas, {{PNO::Book, "Romans"}}), 1);
+    FileManager& f = ctx.file(FileId::PNotas);
+    QVERIFY(f.fetchRecord(1));
+    f.record().set(PNO::Book, "Acts");
+    {
+      std::unique_ptr<WriteLock> lock;
+      sql::Connection guard;
+      if (locked) {
+        lock = std::make_unique<WriteLock>(pnotas());  // held past the 2 s wait
+      } else {
+        guard.open(pnotas(), SQLITE_OPEN_READWRITE);
+        QCOMPARE(guard.exec(QStringLiteral(
+                     "CREATE TRIGGER refuse BEFORE %1 ON PNotas BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                     .arg(remove ? "DELETE" : "UPDATE")), SQLITE_OK);
+      }
+      QVERIFY(!(remove ? f.remove() : f.update()));
+      if (!locked) QCOMPARE(guard.exec(QStringLiteral("DROP TRIGGER refuse")), SQLITE_OK);
+    }
+    QCOMPARE(sink_.titles(), QStringList{title});
+    QCOMPARE(sink_.shown.front().text, text);
+    QCOMPARE(bookOf(1), QStringLiteral("Romans"));
+    // The file is usable again at once: nothing was left half-done.
+    QVERIFY(remove ? f.remove() : f.update());
+    QCOMPARE(bookOf(1), remove ? QStringLiteral("(none)") : QStringLiteral("Acts"));
+  }
+
   void keysIgnoreCaseAccentsIncluded() {
     StoreContext ctx(config(), sink_);
-    for (const char* b : {"romans", "ÉPHÉSIENS", "Acts", "éphésiens", "ROMANS", "Zechariah", ""})
+    for (const char* b : {"romans", "ÉPHÉSIENS", "Acts", "éphésiens", "ROMANS", "Zechariah", "", "ΨΑΛΜΟΊ", "псалтирь",
+                          "ψαλμοί", "ПСАЛТИРЬ"})
       add(ctx, FileId::PNotas, {{PNO::Book, QString::fromUtf8(b)}});
     const QStringList got = books(ctx, PNO::KeyBoek);
+    // Equal names in record-number order; Latin before Greek before Cyrillic.
     QCOMPARE(got, (QStringList{"", "Acts", "romans", "ROMANS", "Zechariah", QString::fromUtf8("ÉPHÉSIENS"),
-                               QString::fromUtf8("éphésiens")}));
+                               QString::fromUtf8("éphésiens"), QString::fromUtf8("ΨΑΛΜΟΊ"), QString::fromUtf8("ψαλμοί"),
+                               QString::fromUtf8("псалтирь"), QString::fromUtf8("ПСАЛТИРЬ")}));
+    ctx.buffer(FileId::PNotas).set(PNO::Book, QString::fromUtf8("Псалтирь"));
+    QVERIFY(ctx.file(FileId::PNotas).fetch(PNO::KeyBoek));
+    QCOMPARE(ctx.buffer(FileId::PNotas).number(PNO::RecNumber), 9);
     ctx.buffer(FileId::PNotas).set(PNO::Book, QString::fromUtf8("Éphésiens"));
     QVERIFY(ctx.file(FileId::PNotas).fetch(PNO::KeyBoek));
     QCOMPARE(ctx.buffer(FileId::PNotas).number(PNO::RecNumber), 2);
@@ -153,24 +279,61 @@ class TestStore : public QObject {
   }
 
   void cuts_data() {
-    QTest::addColumn<int>("field");
+    QTest::addColumn<FieldRef>("field");
     QTest::addColumn<QVariant>("in");
     QTest::addColumn<QVariant>("stored");
     const QString s26 = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    QTest::newRow("STRING 25 cuts the 26th") << PNO::Book.index << QVariant(s26) << QVariant(s26.left(25));
-    QTest::newRow("trailing blanks dropped") << PNO::Verse.index << QVariant("28-30   ") << QVariant("28-30");
-    QTest::newRow("DECIMAL 2 holds 999") << PNO::Chap.index << QVariant(150) << QVariant(qint64(150));
-    QTest::newRow("DECIMAL 2 clamps") << PNO::Chap.index << QVariant(100000) << QVariant(qint64(999));
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");  // one character, two UTF-16 units
+    QTest::newRow("STRING 25 cuts the 26th") << PNO::Book << QVariant(s26) << QVariant(s26.left(25));
+    QTest::newRow("STRING counts characters") << PNO::Verse << QVariant(clef.repeated(21))
+                                              << QVariant(clef.repeated(20));
+    QTest::newRow("trailing blanks dropped") << PNO::Verse << QVariant("28-30   ") << QVariant("28-30");
+    QTest::newRow("PSTRING 46 keeps 45") << SER::Theme << QVariant(QString(50, 'x')) << QVariant(QString(45, 'x'));
+    QTest::newRow("memo cut at its maximum") << SER::Readings << QVariant(QString(50001, 'r'))
+                                             << QVariant(QString(50000, 'r'));
+    QTest::newRow("memo maximum in characters") << SER::Hymns << QVariant(clef.repeated(50001))
+                                                << QVariant(clef.repeated(50000));
+    QTest::newRow("DECIMAL 2 holds 999") << PNO::Chap << QVariant(150) << QVariant(qint64(150));
+    QTest::newRow("DECIMAL 2 clamps") << PNO::Chap << QVariant(100000) << QVariant(qint64(999));
+    QTest::newRow("DECIMAL 1 clamps") << SET::RecNumber << QVariant(12) << QVariant(qint64(9));
+    QTest::newRow("BYTE clamps high") << BST::NoieCounter << QVariant(300) << QVariant(qint64(255));
+    QTest::newRow("BYTE clamps low") << BST::NoieCounter << QVariant(-1) << QVariant(qint64(0));
+    QTest::newRow("DECIMAL clamps a huge real") << TER::Chapt << QVariant(1e12) << QVariant(qint64(999));
   }
   void cuts() {
-    QFETCH(int, field);
+    QFETCH(FieldRef, field);
     QFETCH(QVariant, in);
     QFETCH(QVariant, stored);
     StoreContext ctx(config(), sink_);
-    const qint64 n = add(ctx, FileId::PNotas, {{FieldRef{FileId::PNotas, field}, in}});
+    FileManager& f = ctx.file(field.file);
+    QVERIFY(f.prime());
+    f.record().set(field, in);
+    const RecordBuffer before = f.record();
+    QVERIFY(f.insert());
     StoreContext other(config(), sink_);
-    QVERIFY(other.file(FileId::PNotas).fetchRecord(n));
-    QCOMPARE(other.buffer(FileId::PNotas).value(field), stored);
+    FileManager& g = other.file(field.file);
+    if (field.file == FileId::Setup) {
+      g.record().set(SET::RecNumber, stored);  // Setup is found by the cut value
+      QVERIFY(g.fetch(SET::KeyRecNumber));
+    } else {
+      QVERIFY(g.fetchRecord(1));
+    }
+    QCOMPARE(g.record().value(field), stored);
+    // Nothing spilled into the neighbouring fields.
+    for (int i = 0; i < int(f.def().fields.size()); ++i)
+      if (i != field.index) QCOMPARE(g.record().value(i), before.value(i));
+  }
+
+  void rtfMemosAreNeverCut() {
+    StoreContext ctx(config(), sink_);
+    FileManager& f = ctx.file(FileId::Sermons);
+    const QString rtf = QStringLiteral("{\\rtf1 ") + QString(64010, 'a') + QStringLiteral("}");
+    QVERIFY(f.prime());
+    f.record().setRaw(SER::Sermon.index, rtf);
+    QVERIFY(f.insert());
+    StoreContext other(config(), sink_);
+    QVERIFY(other.file(FileId::Sermons).fetchRecord(1));
+    QCOMPARE(other.buffer(FileId::Sermons).text(SER::Sermon), rtf);
   }
 
   void changedByAnotherContext() {
