@@ -23,13 +23,52 @@ QString withPdfExtension(const QString& fileName) {
   return name + QStringLiteral(".PDF");
 }
 
-Status renderPdf(const PageSet& pages, const QString& scratchPath) {
-  QPdfWriter writer(scratchPath);
+namespace {
+void setUp(QPdfWriter& writer) {
   writer.setResolution(int(kUnitsPerInch));
   writer.setPageSize(QPageSize(QPageSize::A4));
   writer.setPageMargins(QMarginsF(0, 0, 0, 0));
   writer.setCreator(QString::fromLatin1(kPdfCreator));
   writer.setTitle(QString::fromLatin1(kPdfTitle));
+}
+}  // namespace
+
+struct PdfPageWriter::State {
+  QTemporaryFile scratch{QDir::temp().filePath(QStringLiteral("vellumstone-report-XXXXXX.pdf"))};
+  std::unique_ptr<QPdfWriter> writer;
+  QPainter painter;
+  int pages = 0;
+};
+
+PdfPageWriter::PdfPageWriter() : state_(std::make_unique<State>()) {}
+PdfPageWriter::~PdfPageWriter() {
+  if (state_->painter.isActive()) state_->painter.end();
+}
+
+Status PdfPageWriter::begin() {
+  if (!state_->scratch.open())
+    return Status::error(Status::IO, QStringLiteral("No scratch file for the PDF: %1").arg(state_->scratch.errorString()));
+  state_->scratch.close();
+  state_->writer = std::make_unique<QPdfWriter>(state_->scratch.fileName());
+  setUp(*state_->writer);
+  if (!state_->painter.begin(state_->writer.get()))
+    return Status::error(Status::IO, QStringLiteral("The PDF writer could not start."));
+  return Status::ok();
+}
+
+void PdfPageWriter::add(const Page& page) {
+  if (state_->pages++ > 0) state_->writer->newPage();
+  paintPage(state_->painter, page);
+}
+
+Status PdfPageWriter::finish(const QString& procedure, const QString& path) {
+  if (!state_->painter.end()) return Status::error(Status::IO, QStringLiteral("The PDF pages could not be written."));
+  return setPdfInfo(state_->scratch.fileName(), procedure, path);
+}
+
+Status renderPdf(const PageSet& pages, const QString& scratchPath) {
+  QPdfWriter writer(scratchPath);
+  setUp(writer);
   QPainter painter;
   if (!painter.begin(&writer)) return Status::error(Status::IO, QStringLiteral("The PDF writer could not start."));
   for (int i = 0; i < pages.count(); ++i) {

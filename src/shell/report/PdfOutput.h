@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 #include "data/Status.h"
 #include "shell/report/ReportPages.h"
@@ -27,6 +28,22 @@ inline constexpr const char* kPdfCreator = "Vellumstone";
 QString withPdfExtension(const QString& fileName);
 
 Status writePdf(const PageSet& pages, const QString& procedure, const QString& path);
+
+// Pages written one at a time as they are built, then finished like
+// writePdf: nothing is kept but the scratch file. Destroyed unfinished, it
+// leaves nothing behind.
+class PdfPageWriter {
+ public:
+  PdfPageWriter();
+  ~PdfPageWriter();
+  Status begin();
+  void add(const Page& page);
+  Status finish(const QString& procedure, const QString& path);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // The two stages on their own, for measuring them.
 Status renderPdf(const PageSet& pages, const QString& scratchPath);

@@ -176,7 +176,7 @@ PreRenderer::PreRenderer(const PageLayout& layout, Stamps stamps) : layout_(layo
 }
 
 void PreRenderer::place(const MeasuredBand& band, double from, double to, double x, double y) {
-  Page& page = set_.pages.back();
+  Page& page = current_;
   const bool last = to >= band.height - kEps;
   for (const MeasuredBand::Piece& piece : band.pieces) {
     Primitive p = piece.prim;
@@ -199,7 +199,8 @@ void PreRenderer::place(const MeasuredBand& band, double from, double to, double
 }
 
 void PreRenderer::openPage(const BandValues& values) {
-  set_.pages.emplace_back();
+  current_ = Page{};
+  ++pageNo_;
   pageOpen_ = true;
   used_ = 0;
   if (layout_.header.empty()) return;
@@ -216,6 +217,11 @@ void PreRenderer::closePage() {
     place(footer, 0, footer.height, units(layout_.footer.left), units(layout_.footer.top));
   }
   pageOpen_ = false;
+  if (sink_)
+    sink_(current_);
+  else
+    set_.pages.push_back(std::move(current_));
+  current_ = Page{};
 }
 
 void PreRenderer::addDetail(const RecordBuffer& record, const Locals& locals) {

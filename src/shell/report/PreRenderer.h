@@ -9,9 +9,12 @@
 // as many pages as it needs. Every page gets the header at its top, filled
 // from the record whose band starts (or continues) on it, and the footer at
 // its bottom; page numbers count from 1. finish() closes the last page; a
-// report without any detail band has no pages.
+// report without any detail band has no pages. With a page sink, each page
+// is handed over as soon as it is complete and not kept, so memory does not
+// grow with the page count (the command line's PDF output).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,9 +48,12 @@ class PreRenderer {
  public:
   PreRenderer(const PageLayout& layout, Stamps stamps);
 
+  using PageSink = std::function<void(const Page&)>;
+  void setPageSink(PageSink sink) { sink_ = std::move(sink); }
+
   void addDetail(const RecordBuffer& record, const Locals& locals);
-  PageSet finish();
-  int pageCount() const { return int(set_.pages.size()); }
+  PageSet finish();  // the pages kept (none with a sink)
+  int pageCount() const { return pageNo_; }
   int detailCount() const { return details_; }
 
  private:
@@ -58,6 +64,9 @@ class PreRenderer {
   const PageLayout& layout_;
   Stamps stamps_;
   PageSet set_;
+  Page current_;
+  int pageNo_ = 0;
+  PageSink sink_;
   bool pageOpen_ = false;
   double used_ = 0;  // units of the body used on the open page
   int details_ = 0;

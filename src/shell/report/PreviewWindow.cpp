@@ -65,7 +65,6 @@ class PageView : public QWidget {
   void paintEvent(QPaintEvent* event) override {
     QPainter p(this);
     p.fillRect(event->rect(), palette().color(QPalette::Dark));
-    p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QSize cell = pageSize();
     for (int row = 0; row < down_; ++row) {

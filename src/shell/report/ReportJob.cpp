@@ -72,6 +72,10 @@ Status ReportJob::open(const QVariantList& args) {
   return state_->walk->start();
 }
 
+void ReportJob::streamPages(std::function<void(const report::Page&)> sink) {
+  state_->pre->setPageSink(std::move(sink));
+}
+
 Status ReportJob::step(int limit, bool* atEnd) {
   return state_->walk->step(
       limit,
@@ -117,15 +121,18 @@ int runReportToPdf(const ReportConfig& config, StoreContext& store, const QVaria
     return 1;
   };
   if (Status s = job.open(args); !s) return fail(s);
+  report::PdfPageWriter writer;
+  if (Status s = writer.begin(); !s) return fail(s);
+  job.streamPages([&writer](const report::Page& page) { writer.add(page); });
   for (bool atEnd = false; !atEnd;)
     if (Status s = job.step(500, &atEnd); !s) return fail(s);
   if (job.records() == 0) {
     store.setProcedure(previous);
     return 3;
   }
-  const auto pages = job.finish();
+  job.finish();
   job.close();
-  if (Status s = report::writePdf(*pages, config.procedure, pdfPath); !s) return fail(s);
+  if (Status s = writer.finish(config.procedure, pdfPath); !s) return fail(s);
   store.setProcedure(previous);
   return 0;
 }

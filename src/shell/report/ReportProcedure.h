@@ -80,6 +80,8 @@ class ReportJob {
   // stamps and counts the records. Invalid: a programming error (bad filter,
   // argument that is not a number or date); other codes: the store's.
   Status open(const QVariantList& args);
+  // After open(): hand each page over when complete instead of keeping it.
+  void streamPages(std::function<void(const report::Page&)> sink);
   Status step(int limit, bool* atEnd);
   int percent() const;
   int records() const;  // records printed so far
@@ -93,8 +95,9 @@ class ReportJob {
   std::unique_ptr<State> state_;
 };
 
-// The report written to a PDF file without windows. 0: written; 3: no
-// records; 1: failed (*error says why).
+// The report written to a PDF file without windows, each page painted as
+// soon as it is built (memory stays flat however many pages). 0: written;
+// 3: no records (no file); 1: failed (*error says why; no file).
 int runReportToPdf(const ReportConfig& config, StoreContext& store, const QVariantList& args, const QString& pdfPath,
                    QString* error);
 

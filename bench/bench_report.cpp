@@ -1,0 +1,247 @@
+// The report engine against bare Qt: a 1,000-page period report (40,000
+// rows of the Bible study layout) written as a PDF, against QPdfWriter
+// drawing the same texts at the same places; the QPDF step against the
+// render; and the preview's first page against painting one page.
+//
+//   QT_QPA_PLATFORM=offscreen ./bench_report --benchmark_counters_tabular=true
+#include <QApplication>
+#include <QDir>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <qpdf/QPDF.hh>
+#include <QFile>
+
+#include "data/Fields.h"
+#include "shell/report/PdfOutput.h"
+#include "shell/report/PreRenderer.h"
+#include "shell/report/PreviewWindow.h"
+#include "shell/windows/DialogUnits.h"
+
+using namespace vs;
+using namespace vs::report;
+
+namespace {
+
+constexpr int kRows = 40000;
+
+PageLayout periodLayout() {
+  PageLayout l;
+  l.name = QStringLiteral("BStudy Report");
+  l.font = {QStringLiteral("Verdana"), 10};
+  l.bodyLeft = 0.240;
+  l.bodyTop = 1.208;
+  l.bodyWidth = 8.031;
+  l.bodyHeight = 9.823;
+  const FontSpec title{QStringLiteral("Verdana"), 12, true};
+  l.header = {0.240, 0.250, 8.021, 0.927, FontSpec{QStringLiteral("MS Sans Serif"), 8}, {}};
+  l.header.items = {Item::label(0.031, 0.031, 8.0, 0.2, QStringLiteral("BIBLE STUDY FOR THE PERIOD")).withFont(title).centred(),
+                    Item::label(1.865, 0.281, 4.427, 0.2, QStringLiteral("2026/01/01 TO 2026/12/31")).withFont(title).centred(),
+                    Item::label(0.042, 0.698, 0.667, 0.15, QStringLiteral("Date")),
+                    Item::label(1.083, 0.698, 0.635, 0.15, QStringLiteral("Weekday")),
+                    Item::label(2.0, 0.698, 0.521, 0.15, QStringLiteral("Book")),
+                    Item::label(4.156, 0.698, 0.667, 0.15, QStringLiteral("Chapter/s")),
+                    Item::label(6.021, 0.708, 0.531, 0.15, QStringLiteral("Verse/s")),
+                    Item::hline(0.063, 0.885, 7.771)};
+  l.detail = {0, 0, 8.0, 0.240, std::nullopt, {}};
+  l.detail.items = {Item::value(0.042, 0.010, 1.063, 0.167, BST::Date, QStringLiteral("@D10")),
+                    Item::value(1.083, 0.010, 0.927, 0.167, BST::Weekday, QStringLiteral("@S10")),
+                    Item::value(2.0, 0.010, 2.177, 0.167, BST::Book, QStringLiteral("@S25")),
+                    Item::value(4.156, 0.010, 1.823, 0.167, BST::Chapt, QStringLiteral("@S20")),
+                    Item::value(6.021, 0.010, 1.896, 0.167, BST::Verses, QStringLiteral("@S20")),
+                    Item::hline(0.104, 0.219, 7.708)};
+  const FontSpec arial{QStringLiteral("Arial"), 8};
+  l.footer = {0.250, 11.094, 7.979, 0.385, arial, {}};
+  l.footer.items = {Item::label(0.115, 0.177, 0.344, 0.135, QStringLiteral("Date:")),
+                    Item::dateStamp(0.490, 0.177, 0.927, 0.135),
+                    Item::label(1.625, 0.177, 0.271, 0.135, QStringLiteral("Time:")),
+                    Item::timeStamp(1.927, 0.177, 0.927, 0.135),
+                    Item::pageNumber(7.208, 0.177, 0.698, 0.135, QStringLiteral("Page"))};
+  return l;
+}
+
+std::vector<RecordBuffer> studies() {
+  static const char* weekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+  std::vector<RecordBuffer> out;
+  out.reserve(kRows);
+  for (int i = 0; i < kRows; ++i) {
+    RecordBuffer r(FileId::BStudy);
+    r.set(BST::RecNumber, i + 1);
+    r.set(BST::Date, 82000 + kRows - i);
+    r.set(BST::Weekday, QString::fromLatin1(weekdays[(kRows - i) % 7]));
+    r.set(BST::Book, QStringLiteral("Deuteronomy %1").arg(i % 50));
+    r.set(BST::Chapt, QString::number(1 + i % 34));
+    r.set(BST::Verses, QStringLiteral("%1-%2").arg(1 + i % 20).arg(5 + i % 20));
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+PageSet build(const PageLayout& layout, const std::vector<RecordBuffer>& rows) {
+  PreRenderer pre(layout, Stamps{QStringLiteral("2026/12/18"), QStringLiteral("09:05")});
+  Locals locals;
+  for (const RecordBuffer& r : rows) pre.addDetail(r, locals);
+  return pre.finish();
+}
+
+struct Fixture {
+  PageLayout layout = periodLayout();
+  std::vector<RecordBuffer> rows = studies();
+  PageSet pages = build(layout, rows);
+  QTemporaryDir dir;
+  QString file(const char* name) const { return QDir(dir.path()).filePath(QString::fromLatin1(name)); }
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+// Baseline: QPdfWriter drawing the texts and lines of the built pages
+// straight away, without the engine's primitives, at the same resolution.
+void BM_BareQPdfWriter(benchmark::State& state) {
+  Fixture& f = fixture();
+  for (auto _ : state) {
+    QPdfWriter writer(f.file("bare.pdf"));
+    writer.setResolution(1200);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter p(&writer);
+    for (int page = 0; page < f.pages.count(); ++page) {
+      if (page) writer.newPage();
+      for (const Primitive& prim : f.pages.pages[size_t(page)].prims) {
+        if (prim.kind == Primitive::Kind::Line)
+          p.drawLine(prim.line);
+        else if (p.setFont(prim.font); true)
+          p.drawText(prim.rect, Qt::AlignLeft | Qt::TextSingleLine | Qt::TextDontClip, prim.text);
+      }
+    }
+  }
+  state.counters["pages"] = f.pages.count();
+}
+
+// The command line's way: each page painted into the PDF as soon as it is
+// built, nothing kept.
+void BM_ReportToPdfStreamed(benchmark::State& state) {
+  Fixture& f = fixture();
+  for (auto _ : state) {
+    PdfPageWriter writer;
+    writer.begin();
+    PreRenderer pre(f.layout, Stamps{QStringLiteral("2026/12/18"), QStringLiteral("09:05")});
+    pre.setPageSink([&writer](const Page& page) { writer.add(page); });
+    Locals locals;
+    for (const RecordBuffer& r : f.rows) pre.addDetail(r, locals);
+    pre.finish();
+    const Status s = writer.finish(QStringLiteral("PrintBibleStudy"), f.file("streamed.pdf"));
+    if (!s) state.SkipWithError(qPrintable(s.text()));
+  }
+}
+
+// The whole report: pre-render the 40,000 rows, render, set the document
+// information with QPDF and rename into place.
+void BM_ReportToPdf(benchmark::State& state) {
+  Fixture& f = fixture();
+  for (auto _ : state) {
+    const PageSet pages = build(f.layout, f.rows);
+    const Status s = writePdf(pages, QStringLiteral("PrintBibleStudy"), f.file("report.pdf"));
+    if (!s) state.SkipWithError(qPrintable(s.text()));
+  }
+  state.counters["pages"] = f.pages.count();
+}
+
+void BM_PreRender(benchmark::State& state) {
+  Fixture& f = fixture();
+  for (auto _ : state) benchmark::DoNotOptimize(build(f.layout, f.rows).count());
+}
+
+void BM_RenderOnly(benchmark::State& state) {
+  Fixture& f = fixture();
+  for (auto _ : state) renderPdf(f.pages, f.file("rendered.pdf"));
+}
+
+void BM_QpdfStep(benchmark::State& state) {
+  Fixture& f = fixture();
+  renderPdf(f.pages, f.file("rendered.pdf"));
+  for (auto _ : state) setPdfInfo(f.file("rendered.pdf"), QStringLiteral("PrintBibleStudy"), f.file("final.pdf"));
+}
+
+// Baseline for the preview: one page painted at 100% on a screen image.
+void BM_PaintOnePage(benchmark::State& state) {
+  Fixture& f = fixture();
+  const double dpi = 96;
+  const double scale = dpi / kUnitsPerInch;
+  for (auto _ : state) {
+    QImage image(int(f.pages.paper.width() * scale), int(f.pages.paper.height() * scale), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.scale(scale, scale);
+    paintPage(p, f.pages.pages[0]);
+  }
+}
+
+// The preview opened on the 1,000 pages until its first page is painted.
+void BM_PreviewFirstPage(benchmark::State& state) {
+  Fixture& f = fixture();
+  auto pages = std::make_shared<const PageSet>(f.pages);
+  for (auto _ : state) {
+    PreviewWindow preview(pages, QStringLiteral("Save As PDF"));
+    preview.resize(1000, 1300);
+    QImage image(preview.size(), QImage::Format_RGB32);
+    preview.render(&image);
+    if (preview.paintedPages() != 1) state.SkipWithError("the preview did not paint exactly its first page");
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_BareQPdfWriter)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReportToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReportToPdfStreamed)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PreRender)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RenderOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QpdfStep)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PaintOnePage)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PreviewFirstPage)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  registerFontSubstitutes();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
+namespace {
+void BM_PreviewRenderAgain(benchmark::State& state) {
+  Fixture& f = fixture();
+  auto pages = std::make_shared<const PageSet>(f.pages);
+  PreviewWindow preview(pages, QStringLiteral("Save As PDF"));
+  preview.resize(1000, 1300);
+  QImage image(preview.size(), QImage::Format_RGB32);
+  preview.render(&image);
+  for (auto _ : state) preview.render(&image);
+}
+void BM_PreviewConstructOnly(benchmark::State& state) {
+  Fixture& f = fixture();
+  auto pages = std::make_shared<const PageSet>(f.pages);
+  for (auto _ : state) {
+    PreviewWindow preview(pages, QStringLiteral("Save As PDF"));
+    preview.resize(1000, 1300);
+  }
+}
+void BM_QpdfParseOnly(benchmark::State& state) {
+  Fixture& f = fixture();
+  renderPdf(f.pages, f.file("rendered.pdf"));
+  for (auto _ : state) {
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(f.file("rendered.pdf")).constData());
+    benchmark::DoNotOptimize(pdf.getRoot());
+  }
+}
+}  // namespace
+BENCHMARK(BM_PreviewRenderAgain)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PreviewConstructOnly)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_QpdfParseOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
