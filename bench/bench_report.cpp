@@ -4,15 +4,16 @@
 // render; and the preview's first page against painting one page.
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_report --benchmark_counters_tabular=true
+#include <benchmark/benchmark.h>
+
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <qpdf/QPDF.hh>
-#include <QFile>
 
 #include "data/Fields.h"
 #include "shell/report/PdfOutput.h"
@@ -37,14 +38,15 @@ PageLayout periodLayout() {
   l.bodyHeight = 9.823;
   const FontSpec title{QStringLiteral("Verdana"), 12, true};
   l.header = {0.240, 0.250, 8.021, 0.927, FontSpec{QStringLiteral("MS Sans Serif"), 8}, {}};
-  l.header.items = {Item::label(0.031, 0.031, 8.0, 0.2, QStringLiteral("BIBLE STUDY FOR THE PERIOD")).withFont(title).centred(),
-                    Item::label(1.865, 0.281, 4.427, 0.2, QStringLiteral("2026/01/01 TO 2026/12/31")).withFont(title).centred(),
-                    Item::label(0.042, 0.698, 0.667, 0.15, QStringLiteral("Date")),
-                    Item::label(1.083, 0.698, 0.635, 0.15, QStringLiteral("Weekday")),
-                    Item::label(2.0, 0.698, 0.521, 0.15, QStringLiteral("Book")),
-                    Item::label(4.156, 0.698, 0.667, 0.15, QStringLiteral("Chapter/s")),
-                    Item::label(6.021, 0.708, 0.531, 0.15, QStringLiteral("Verse/s")),
-                    Item::hline(0.063, 0.885, 7.771)};
+  l.header.items = {
+      Item::label(0.031, 0.031, 8.0, 0.2, QStringLiteral("BIBLE STUDY FOR THE PERIOD")).withFont(title).centred(),
+      Item::label(1.865, 0.281, 4.427, 0.2, QStringLiteral("2026/01/01 TO 2026/12/31")).withFont(title).centred(),
+      Item::label(0.042, 0.698, 0.667, 0.15, QStringLiteral("Date")),
+      Item::label(1.083, 0.698, 0.635, 0.15, QStringLiteral("Weekday")),
+      Item::label(2.0, 0.698, 0.521, 0.15, QStringLiteral("Book")),
+      Item::label(4.156, 0.698, 0.667, 0.15, QStringLiteral("Chapter/s")),
+      Item::label(6.021, 0.708, 0.531, 0.15, QStringLiteral("Verse/s")),
+      Item::hline(0.063, 0.885, 7.771)};
   l.detail = {0, 0, 8.0, 0.240, std::nullopt, {}};
   l.detail.items = {Item::value(0.042, 0.010, 1.063, 0.167, BST::Date, QStringLiteral("@D10")),
                     Item::value(1.083, 0.010, 0.927, 0.167, BST::Weekday, QStringLiteral("@S10")),
@@ -54,11 +56,10 @@ PageLayout periodLayout() {
                     Item::hline(0.104, 0.219, 7.708)};
   const FontSpec arial{QStringLiteral("Arial"), 8};
   l.footer = {0.250, 11.094, 7.979, 0.385, arial, {}};
-  l.footer.items = {Item::label(0.115, 0.177, 0.344, 0.135, QStringLiteral("Date:")),
-                    Item::dateStamp(0.490, 0.177, 0.927, 0.135),
-                    Item::label(1.625, 0.177, 0.271, 0.135, QStringLiteral("Time:")),
-                    Item::timeStamp(1.927, 0.177, 0.927, 0.135),
-                    Item::pageNumber(7.208, 0.177, 0.698, 0.135, QStringLiteral("Page"))};
+  l.footer.items = {
+      Item::label(0.115, 0.177, 0.344, 0.135, QStringLiteral("Date:")), Item::dateStamp(0.490, 0.177, 0.927, 0.135),
+      Item::label(1.625, 0.177, 0.271, 0.135, QStringLiteral("Time:")), Item::timeStamp(1.927, 0.177, 0.927, 0.135),
+      Item::pageNumber(7.208, 0.177, 0.698, 0.135, QStringLiteral("Page"))};
   return l;
 }
 

@@ -44,9 +44,9 @@ int runPrint(const QStringList& args) {
   const vs::ReportConfig* config = vs::findReport(procedure);
   if (!config) {
     const QStringList known = vs::reportNames();
-    return printUsage(QStringLiteral("%1 is not a report procedure%2")
-                          .arg(procedure, known.isEmpty() ? QString()
-                                                          : QStringLiteral(" (reports: %1)").arg(known.join(u' '))));
+    return printUsage(
+        QStringLiteral("%1 is not a report procedure%2")
+            .arg(procedure, known.isEmpty() ? QString() : QStringLiteral(" (reports: %1)").arg(known.join(u' '))));
   }
   if (params.size() > qsizetype(config->params.size()))
     return printUsage(QStringLiteral("%1 takes %2 argument(s)").arg(config->procedure).arg(config->params.size()));

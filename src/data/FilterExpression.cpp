@@ -76,9 +76,12 @@ std::vector<Token> tokenize(const QString& s) {
       const QString word = s.mid(i, j - i);
       const QString up = word.toUpper();
       Tok kind = Tok::Name;
-      if (up == u"AND") kind = Tok::And;
-      else if (up == u"OR") kind = Tok::Or;
-      else if (up == u"NOT") kind = Tok::Not;
+      if (up == u"AND")
+        kind = Tok::And;
+      else if (up == u"OR")
+        kind = Tok::Or;
+      else if (up == u"NOT")
+        kind = Tok::Not;
       out.push_back({kind, word, pos});
       i = j;
     } else {
@@ -236,10 +239,9 @@ Status compile(const QString& text, FileId file, const Locals& locals, Condition
     *out = p.run();
     return Status::ok();
   } catch (const Failure& f) {
-    return Status::error(Status::Invalid,
-                         QStringLiteral("Filter \"%1\" of %2: %3 at column %4")
-                             .arg(text, QLatin1String(fileDef(file).label), f.why)
-                             .arg(f.pos));
+    return Status::error(Status::Invalid, QStringLiteral("Filter \"%1\" of %2: %3 at column %4")
+                                              .arg(text, QLatin1String(fileDef(file).label), f.why)
+                                              .arg(f.pos));
   }
 }
 

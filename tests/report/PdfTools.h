@@ -17,8 +17,8 @@ inline QString runTool(const QString& program, const QStringList& args, int* exi
 
 // The text of each page, laid out as on the paper.
 inline QStringList pdfPages(const QString& file) {
-  QStringList pages = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")})
-                          .split(u'\f');
+  QStringList pages =
+      runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")}).split(u'\f');
   if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
   return pages;
 }

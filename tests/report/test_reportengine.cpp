@@ -172,10 +172,14 @@ class TestReportEngine : public QObject {
   void pdfExtensionRule_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written");
-    QTest::newRow("no extension") << "/tmp/notes" << "/tmp/notes.PDF";
-    QTest::newRow("has extension") << "/tmp/notes.pdf" << "/tmp/notes.pdf";
-    QTest::newRow("other extension") << "/tmp/notes.txt" << "/tmp/notes.txt";
-    QTest::newRow("dot in folder") << "/tmp/a.b/notes" << "/tmp/a.b/notes.PDF";
+    QTest::newRow("no extension") << "/tmp/notes"
+                                  << "/tmp/notes.PDF";
+    QTest::newRow("has extension") << "/tmp/notes.pdf"
+                                   << "/tmp/notes.pdf";
+    QTest::newRow("other extension") << "/tmp/notes.txt"
+                                     << "/tmp/notes.txt";
+    QTest::newRow("dot in folder") << "/tmp/a.b/notes"
+                                   << "/tmp/a.b/notes.PDF";
   }
 
   void pdfExtensionRule() {

@@ -64,7 +64,9 @@ class TestReportProcedure : public QObject {
     for (const auto& s : dialogs_->shown) k << s.kind;
     return k;
   }
-  QStringList pdfsIn() const { return QDir(dir_->path()).entryList({QStringLiteral("*.pdf"), QStringLiteral("*.PDF")}); }
+  QStringList pdfsIn() const {
+    return QDir(dir_->path()).entryList({QStringLiteral("*.pdf"), QStringLiteral("*.PDF")});
+  }
 
  private slots:
   void initTestCase() {
@@ -276,9 +278,9 @@ class TestReportProcedure : public QObject {
     const QString pdf = dir_->file(QStringLiteral("cli.pdf"));
     QCOMPARE(runReportToPdf(*config, ctx_->store(), {QStringLiteral("3")}, pdf, &error), 0);
     QVERIFY(test::pdfPages(pdf).join(u'\f').contains(QStringLiteral("Book3 - Chapter: 3")));
-    QCOMPARE(runReportToPdf(*config, ctx_->store(), {QStringLiteral("4")}, dir_->file(QStringLiteral("none.pdf")),
-                            &error),
-             3);
+    QCOMPARE(
+        runReportToPdf(*config, ctx_->store(), {QStringLiteral("4")}, dir_->file(QStringLiteral("none.pdf")), &error),
+        3);
     QVERIFY(!QFile::exists(dir_->file(QStringLiteral("none.pdf"))));
     QCOMPARE(runReportToPdf(*config, ctx_->store(), {QStringLiteral("x")}, pdf, &error), 1);
     QVERIFY(error.contains(QStringLiteral("is not a valid number")));

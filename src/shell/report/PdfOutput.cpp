@@ -47,7 +47,8 @@ PdfPageWriter::~PdfPageWriter() {
 
 Status PdfPageWriter::begin() {
   if (!state_->scratch.open())
-    return Status::error(Status::IO, QStringLiteral("No scratch file for the PDF: %1").arg(state_->scratch.errorString()));
+    return Status::error(Status::IO,
+                         QStringLiteral("No scratch file for the PDF: %1").arg(state_->scratch.errorString()));
   state_->scratch.close();
   state_->writer = std::make_unique<QPdfWriter>(state_->scratch.fileName());
   setUp(*state_->writer);

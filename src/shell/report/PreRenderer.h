@@ -28,8 +28,8 @@ namespace vs::report {
 // band's top.
 struct MeasuredBand {
   struct Piece {
-    Primitive prim;              // rect/line relative to the band's top left
-    double top = 0, bottom = 0;  // vertical extent in the band
+    Primitive prim;                  // rect/line relative to the band's top left
+    double top = 0, bottom = 0;      // vertical extent in the band
     std::vector<double> lineBreaks;  // Document: where its lines end, from the document's top
   };
   std::vector<Piece> pieces;

@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -29,9 +29,12 @@ struct ZoomItem {
 };
 
 constexpr ZoomItem kZoomItems[] = {
-    {"Tile pages", "Zoom: Tile Pages", "tile"}, {"Page Width", "Zoom: Page Width", "width"},
-    {"50% Zoom", "Zoom: 50%", "50"},           {"75% Zoom", "Zoom: 75%", "75"},
-    {"100% Zoom", "Zoom: 100%", "100"},        {"200% Zoom", "Zoom: 200%", "200"},
+    {"Tile pages", "Zoom: Tile Pages", "tile"},
+    {"Page Width", "Zoom: Page Width", "width"},
+    {"50% Zoom", "Zoom: 50%", "50"},
+    {"75% Zoom", "Zoom: 75%", "75"},
+    {"100% Zoom", "Zoom: 100%", "100"},
+    {"200% Zoom", "Zoom: 200%", "200"},
     {"300% Zoom", "Zoom: 300%", "300"},
 };
 

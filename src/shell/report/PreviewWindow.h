@@ -39,7 +39,7 @@ class PreviewWindow : public QMainWindow {
   // 1-based page numbers; every page when nothing was chosen.
   QList<int> pagesToPrint() const;
   void setPagesToPrint(const QString& ranges);  // "1-3,5"
-  int paintedPages() const;  // pages painted so far (for measuring)
+  int paintedPages() const;                     // pages painted so far (for measuring)
 
   QAction* action(const QString& text) const;
 

@@ -34,7 +34,8 @@ class ProcessRun : public QObject {
     Condition condition;
     if (Status s = filter::compile(config_.filter, config_.file, Locals{}, &condition); !s) {
       qCritical("%s: %s", qPrintable(config_.procedure), qPrintable(s.text()));
-      platform::dialogs().notice(call_.caller, QStringLiteral("Process Error"), config_.procedure + QStringLiteral(": ") + s.text());
+      platform::dialogs().notice(call_.caller, QStringLiteral("Process Error"),
+                                 config_.procedure + QStringLiteral(": ") + s.text());
       return end(true);
     }
     walk_ = std::make_unique<report::RecordWalk>(file, config_.key ? keyOrder(*config_.key) : SortOrder{},
@@ -61,7 +62,8 @@ class ProcessRun : public QObject {
     FileManager& file = call_.context.file(config_.file);
     do {
       const Status s = walk_->step(
-          100, [&](RecordBuffer&) {
+          100,
+          [&](RecordBuffer&) {
             ++passed_;
             if (config_.perRecord) config_.perRecord(call_.context, file);
           },

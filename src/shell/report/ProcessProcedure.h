@@ -28,8 +28,8 @@ struct ProcessConfig {
   FileId file = FileId::Contacts;
   std::optional<KeyRef> key;
   QString filter;
-  QString caption;                                      // "Processing Records"
-  QString userText;                                     // may be blank
+  QString caption;                                       // "Processing Records"
+  QString userText;                                      // may be blank
   QString percentSuffix = QStringLiteral("% Complete");  // "% Completed"
   QString cancelTip = QStringLiteral("Cancel Report");
   std::function<void(Context&)> onStart;

@@ -53,7 +53,9 @@ void ProgressWindow::restoreFrom(QSettings& ini, const QString& procedure) {
   WindowState::restore(ini, procedure, this, false);
 }
 
-void ProgressWindow::saveTo(QSettings& ini, const QString& procedure) { WindowState::save(ini, procedure, this, false); }
+void ProgressWindow::saveTo(QSettings& ini, const QString& procedure) {
+  WindowState::save(ini, procedure, this, false);
+}
 
 void ProgressWindow::finish() {
   done_ = true;

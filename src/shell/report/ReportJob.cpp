@@ -146,7 +146,8 @@ namespace vs {
 void defineReport(ReportConfig config) {
   const QString name = config.procedure;
   registry()[name.toUpper()] = std::move(config);
-  Procedures::define(name, [name](ProcedureCall call) { report::ReportRun::start(*findReport(name), std::move(call)); });
+  Procedures::define(name,
+                     [name](ProcedureCall call) { report::ReportRun::start(*findReport(name), std::move(call)); });
 }
 
 }  // namespace vs

@@ -35,13 +35,13 @@ struct Item {
   enum class Kind { Text, Field, Local, HLine, VLine, Box, PageNumber, DateStamp, TimeStamp };
   Kind kind = Kind::Text;
   double left = 0, top = 0, width = 0, height = 0;  // inches in the band
-  QString text;                     // Text: the text; PageNumber: what precedes the number
-  std::optional<FieldRef> field;    // Field, Box: the record's field
-  QString local;                    // Local, Box: a computed local ("LOC:BookAndVerse")
-  QString picture;                  // Field, Local: display picture ("@S25", "@D10"); empty: as held
-  std::optional<FontSpec> font;     // none: the band's font
+  QString text;                                     // Text: the text; PageNumber: what precedes the number
+  std::optional<FieldRef> field;                    // Field, Box: the record's field
+  QString local;                                    // Local, Box: a computed local ("LOC:BookAndVerse")
+  QString picture;                                  // Field, Local: display picture ("@S25", "@D10"); empty: as held
+  std::optional<FontSpec> font;                     // none: the band's font
   Align align = Align::Left;
-  bool rich = false;                // Box: the text is a memo that may hold RTF
+  bool rich = false;  // Box: the text is a memo that may hold RTF
 
   // Builders, in the order a layout table reads: left, top, width, height.
   static Item label(double l, double t, double w, double h, QString text);
@@ -56,9 +56,18 @@ struct Item {
   static Item dateStamp(double l, double t, double w, double h);  // system short date format
   static Item timeStamp(double l, double t, double w, double h);  // system short time format
 
-  Item&& withFont(FontSpec f) && { font = std::move(f); return std::move(*this); }
-  Item&& centred() && { align = Align::Center; return std::move(*this); }
-  Item&& rightAligned() && { align = Align::Right; return std::move(*this); }
+  Item&& withFont(FontSpec f) && {
+    font = std::move(f);
+    return std::move(*this);
+  }
+  Item&& centred() && {
+    align = Align::Center;
+    return std::move(*this);
+  }
+  Item&& rightAligned() && {
+    align = Align::Right;
+    return std::move(*this);
+  }
 };
 
 struct Band {
@@ -70,12 +79,12 @@ struct Band {
 };
 
 struct PageLayout {
-  QString name;       // "PNotas Report"
-  FontSpec font;      // the report font
+  QString name;                                                               // "PNotas Report"
+  FontSpec font;                                                              // the report font
   double bodyLeft = 0.25, bodyTop = 0.5, bodyWidth = 8.0, bodyHeight = 10.0;  // inches on the paper
-  Band header;        // printed at the top of every page (may be empty)
-  Band detail;        // once per record printed
-  Band footer;        // printed at the bottom of every page (may be empty)
+  Band header;  // printed at the top of every page (may be empty)
+  Band detail;  // once per record printed
+  Band footer;  // printed at the bottom of every page (may be empty)
 };
 
 // A4 in inches.

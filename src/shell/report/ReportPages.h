@@ -29,13 +29,13 @@ inline double units(double inches) { return inches * kUnitsPerInch; }
 struct Primitive {
   enum class Kind { Text, Line, Document };
   Kind kind = Kind::Text;
-  QRectF rect;                          // Text, Document: where it is painted
-  QLineF line;                          // Line
-  QString text;                         // Text
-  QFont font;                           // Text: pixel size in units
-  int flags = 0;                        // Text: Qt alignment flags
-  std::shared_ptr<QTextDocument> doc;   // Document
-  double offset = 0;                    // Document: the slice starts this far down the document
+  QRectF rect;                         // Text, Document: where it is painted
+  QLineF line;                         // Line
+  QString text;                        // Text
+  QFont font;                          // Text: pixel size in units
+  int flags = 0;                       // Text: Qt alignment flags
+  std::shared_ptr<QTextDocument> doc;  // Document
+  double offset = 0;                   // Document: the slice starts this far down the document
 };
 
 struct Page {

@@ -46,12 +46,12 @@ struct ReportParam {
 };
 
 struct ReportConfig {
-  QString procedure;                 // "PrintPersonalBibleNotes"
-  std::vector<ReportParam> params;   // in call order
+  QString procedure;                // "PrintPersonalBibleNotes"
+  std::vector<ReportParam> params;  // in call order
   FileId file = FileId::PNotas;
-  std::optional<KeyRef> key;         // the walk's order; none: record order
-  QString filter;                    // "PNO:RecNumber = Loc:RRecNumber"; empty: every record
-  QString progressCaption;           // "Report PNotas"
+  std::optional<KeyRef> key;  // the walk's order; none: record order
+  QString filter;             // "PNO:RecNumber = Loc:RRecNumber"; empty: every record
+  QString progressCaption;    // "Report PNotas"
   QString progressText = QStringLiteral("Generating Report ......");
   report::PageLayout layout;
   // Before the walk, after the parameters are bound: computed texts from the

@@ -30,8 +30,8 @@ class ReportRun : public QObject {
   ~ReportRun() override;
 
   static constexpr int kTickMs = 100;
-  static constexpr int kBatch = 100;      // records read at a time
-  static constexpr int kBudgetMs = 60;    // reading per tick before the window gets its turn
+  static constexpr int kBatch = 100;    // records read at a time
+  static constexpr int kBudgetMs = 60;  // reading per tick before the window gets its turn
 
  private:
   ReportRun(const ReportConfig& config, ProcedureCall call);
