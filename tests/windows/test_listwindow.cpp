@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
@@ -45,6 +47,11 @@ class TestListWindow : public QObject {
     byName.procedure = QStringLiteral("NTBooksByName");
     byName.tabs = {TabConfig{QStringLiteral("&1) KeyBook"), BOO2::KeyBook, std::nullopt, nullptr}};
     Procedures::define(byName.procedure, [byName](ProcedureCall call) { ListWindow::open(byName, call); });
+    ListConfig twoTabs = notes::ntBooksConfig();
+    twoTabs.procedure = QStringLiteral("TwoTabs");
+    twoTabs.headerSorting = true;
+    twoTabs.tabs.push_back(TabConfig{QStringLiteral("&2) KeyBook"), BOO2::KeyBook, std::nullopt, nullptr});
+    Procedures::define(twoTabs.procedure, [twoTabs](ProcedureCall call) { ListWindow::open(twoTabs, call); });
   }
   void init() { f = std::make_unique<WindowFixture>(); }
   void cleanup() { f.reset(); }
@@ -252,6 +259,60 @@ class TestListWindow : public QObject {
     list->resize(designed * 2);
     QVERIFY(list->view()->width() > listBefore.width() && list->view()->height() > listBefore.height());
     QCOMPARE(list->button(ListWindow::Action::View)->size(), buttonBefore);
+  }
+
+  void tabKeepsRecordAndClearsHeaderSort() {
+    f->addBooks(FileId::NTBooks, {"Romans", "Acts", "Mark", "Luke"});
+    ListWindow* list = start(QStringLiteral("TwoTabs"));
+    list->headerClicked(1, Qt::NoModifier);
+    list->headerClicked(1, Qt::NoModifier);  // by name, descending
+    QCOMPARE(WindowFixture::shown(list), (QStringList{"Romans", "Mark", "Luke", "Acts"}));
+    QTest::keyClick(list->view(), Qt::Key_Down);
+    QCOMPARE(WindowFixture::highlighted(list), QStringLiteral("Mark"));
+    list->tabBar()->setCurrentIndex(1);
+    QVERIFY(list->headerSort().empty());
+    QCOMPARE(WindowFixture::shown(list), (QStringList{"Acts", "Luke", "Mark", "Romans"}));
+    QCOMPARE(WindowFixture::highlighted(list), QStringLiteral("Mark"));
+    QTest::keyClicks(list->view(), QStringLiteral("l"));  // the tab's own locator again
+    QCOMPARE(WindowFixture::highlighted(list), QStringLiteral("Luke"));
+  }
+
+  void selectOnlyWhenSelecting() {
+    f->addBooks(FileId::NTBooks, {"Mark"});
+    ListWindow* list = start(QStringLiteral("NTBookLookup"));  // from a menu: no request
+    QVERIFY(!list->selectMode());
+    QVERIFY(list->button(ListWindow::Action::Select)->isHidden());
+    QVERIFY(!list->actionEnabled(ListWindow::Action::Select));
+    QTest::keyClick(list->view(), Qt::Key_Return);
+    QVERIFY(list->isVisible());
+  }
+
+  void insideTheFramesArea() {
+    QMdiArea area;
+    area.resize(900, 700);
+    area.show();
+    f->env.area = &area;
+    f->addBooks(FileId::NTBooks, {"Mark"});
+    ListWindow* list = nullptr;
+    Procedures::start(f->env, QStringLiteral("NTBooks"), 25000);
+    QCOMPARE(area.subWindowList().size(), 1);
+    list = qobject_cast<ListWindow*>(area.subWindowList().first()->widget());
+    QVERIFY(list);
+    QCOMPARE(area.subWindowList().first()->windowTitle(), QStringLiteral("Browse the NTBooks file"));
+    QTest::keyClick(list->view(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(area.subWindowList().size(), 2);  // the form too
+    auto* form = qobject_cast<FormWindow*>(area.subWindowList().last()->widget());
+    QVERIFY(form);
+    QCOMPARE(area.subWindowList().last()->windowTitle(), QStringLiteral("Edit Selected Record"));
+    area.subWindowList().last()->close();  // closing the sub-window is Cancel
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(area.subWindowList().size(), 1);
+    QVERIFY(list->isEnabled());
+    area.subWindowList().first()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(area.subWindowList().isEmpty());
+    QVERIFY(f->ini->childGroups().contains(QStringLiteral("NTBooks"), Qt::CaseInsensitive));
+    f->env.area = nullptr;
   }
 
   void windowStateKeptPerProcedure() {
