@@ -153,7 +153,7 @@ void Writer::writeHeader(QString& head) {
   for (int i = 0; i < fonts_.size(); ++i) {
     head += QStringLiteral("{\\f%1\\fnil\\fcharset%2 ").arg(i).arg(fonts_[i].second);
     std::swap(head, out_);
-    writeText(fonts_[i].first, true);
+    writeText(QString(fonts_[i].first).remove(u';'), true);  // ';' ends the name
     std::swap(head, out_);
     head += QLatin1String(";}");
   }
