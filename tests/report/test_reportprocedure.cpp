@@ -48,9 +48,9 @@ class TestReportProcedure : public QObject {
   std::unique_ptr<Context> ctx_;
   bool done_ = false;
 
-  void call(const QVariantList& args) {
+  void call(const QVariantList& args, QWidget* caller = nullptr) {
     done_ = false;
-    Procedures::call(*ctx_, QStringLiteral("PrintFixtureNotes"), nullptr, args, [this] { done_ = true; });
+    Procedures::call(*ctx_, QStringLiteral("PrintFixtureNotes"), caller, args, [this] { done_ = true; });
   }
   OutputChoice* choose(Output output) {
     OutputChoice* choice = window<OutputChoice>();
@@ -104,7 +104,10 @@ class TestReportProcedure : public QObject {
   }
 
   void outputChoiceCancelledEndsWithoutOutput() {
-    call({1});
+    QWidget list;  // the calling window: it takes no input until the report ends
+    list.show();
+    call({1}, &list);
+    QVERIFY(!list.isEnabled());
     ProgressWindow* progress = window<ProgressWindow>();
     QVERIFY(progress);
     QCOMPARE(progress->windowTitle(), QStringLiteral("Report PNotas"));
@@ -113,12 +116,14 @@ class TestReportProcedure : public QObject {
     OutputChoice* choice = window<OutputChoice>();
     QVERIFY(choice);
     QCOMPARE(choice->windowTitle(), QStringLiteral("Select an Output"));
+    QVERIFY(choice->isEnabled());
     QVERIFY(choice->printButton()->isChecked());
     QCOMPARE(choice->printButton()->text(), QStringLiteral("Print"));
     QCOMPARE(choice->pdfButton()->text(), QStringLiteral("PDF"));
     QCOMPARE(choice->okButton()->text(), QStringLiteral("&OK"));
     choice->cancelButton()->click();
     QVERIFY(done_);
+    QVERIFY(list.isEnabled());
     QVERIFY(!window<ProgressWindow>());
     QVERIFY(!window<PreviewWindow>());
     QVERIFY(dialogs_->shown.isEmpty());

@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "shell/report/ProgressWindow.h"
 #include "shell/report/RecordWalk.h"
+#include "shell/report/ReportRun.h"
 #include "shell/windows/Procedures.h"
 
 namespace vs {
@@ -34,7 +35,7 @@ class ProcessRun : public QObject {
     Condition condition;
     if (Status s = filter::compile(config_.filter, config_.file, Locals{}, &condition); !s) {
       qCritical("%s: %s", qPrintable(config_.procedure), qPrintable(s.text()));
-      platform::dialogs().notice(call_.caller, QStringLiteral("Process Error"),
+      platform::dialogs().notice(report::windowOwner(call_.context), QStringLiteral("Process Error"),
                                  config_.procedure + QStringLiteral(": ") + s.text());
       return end(true);
     }
@@ -43,7 +44,7 @@ class ProcessRun : public QObject {
     if (Status s = walk_->start(); !s) return end(true);
     if (config_.onStart) config_.onStart(ctx);
     started_ = true;
-    window_ = new report::ProgressWindow(config_.caption, call_.caller ? call_.caller->window() : nullptr);
+    window_ = new report::ProgressWindow(config_.caption, report::windowOwner(call_.context));
     window_->setUserText(config_.userText);
     window_->setPercentSuffix(config_.percentSuffix);
     window_->setCancelTip(config_.cancelTip);

@@ -82,13 +82,12 @@ void ReportRun::begin() {
   if (Status s = job_.open(call_.args); !s) {
     if (s.code() == Status::Invalid) {
       qCritical("%s", qPrintable(s.text()));
-      platform::dialogs().notice(call_.caller, QStringLiteral("Report Error"), s.text());
+      platform::dialogs().notice(windowOwner(call_.context), QStringLiteral("Report Error"), s.text());
     }
     end();
     return;
   }
-  QWidget* owner = call_.caller ? call_.caller->window() : nullptr;
-  progress_ = new ProgressWindow(config_.progressCaption, owner);
+  progress_ = new ProgressWindow(config_.progressCaption, windowOwner(call_.context));
   progress_->restoreFrom(call_.context.ini(), config_.procedure);
   connect(progress_, &ProgressWindow::cancelled, this, &ReportRun::end);
   progress_->show();
@@ -133,7 +132,7 @@ void ReportRun::walkEnded() {
   job_.close();
   progress_->saveTo(call_.context.ini(), config_.procedure);
   progress_->finish();
-  preview_ = new PreviewWindow(pages_, QStringLiteral("Save As PDF"), call_.caller ? call_.caller->window() : nullptr);
+  preview_ = new PreviewWindow(pages_, QStringLiteral("Save As PDF"), windowOwner(call_.context));
   WindowState::restore(call_.context.ini(), kPreviewSection, preview_, true);
   connect(preview_, &PreviewWindow::printRequested, this, &ReportRun::print);
   connect(preview_, &PreviewWindow::saveRequested, this, &ReportRun::save);

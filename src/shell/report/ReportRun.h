@@ -17,6 +17,10 @@ namespace vs::report {
 class PreviewWindow;
 class ProgressWindow;
 
+// The owner of a run's windows: the frame. Never the calling window, which
+// is disabled while the run lasts and would disable its child windows too.
+inline QWidget* windowOwner(Context& ctx) { return ctx.env().frame.data(); }
+
 // The PDF output steps the preview shares: "Save PDF File", the ".PDF"
 // rule, writing, and a notice when writing fails. True when written.
 bool savePdfAs(QWidget* parent, const PageSet& pages, const QString& procedure);
