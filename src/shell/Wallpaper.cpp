@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QRadialGradient>
+#include <QTransform>
 
 namespace vs {
 
@@ -36,42 +36,53 @@ void drawCross(QPainter& p, QPointF centre, double height, const QColor& colour)
   p.drawPath(upright.united(beam));  // one shape, so the crossing is not painted twice
 }
 
+void paintWallpaper(QPainter& p, const QRectF& r) {
+  QLinearGradient sky(r.topLeft(), r.bottomLeft());
+  sky.setColorAt(0, QColor(0xf4, 0xec, 0xd8));
+  sky.setColorAt(1, QColor(0xd9, 0xc9, 0xa3));
+  p.fillRect(r, sky);
+
+  const double size = std::min(r.width() / 2.6, r.height() / 1.8);
+  if (size < 24) return;
+  const QPointF c = r.center();
+  // Shapes are mapped to pixels before drawing.
+  QTransform t;
+  t.translate(c.x(), c.y() + size * 0.25);
+  t.scale(size, size);
+  const QPainterPath book = t.map(openBook());
+  p.setRenderHint(QPainter::Antialiasing, false);  // the outline covers the fill's edge
+  p.fillPath(book, QColor(0xff, 0xfb, 0xf0, 90));
+  p.setRenderHint(QPainter::Antialiasing);
+  p.strokePath(book, QPen(QColor(0x8a, 0x6d, 0x3b, 70), std::max(1.0, size * 0.02)));
+  p.setPen(QPen(QColor(0x8a, 0x6d, 0x3b, 45), std::max(1.0, size * 0.012)));
+  QVector<QLineF> lines;
+  for (int i = 1; i <= 5; ++i) {
+    const double y = -0.32 + i * 0.12;
+    lines << t.map(QLineF(-0.85, y, -0.12, y + 0.06)) << t.map(QLineF(0.12, y + 0.06, 0.85, y));
+  }
+  lines << t.map(QLineF(0, -0.35, 0, 0.52));
+  p.drawLines(lines);
+  drawCross(p, QPointF(c.x(), c.y() - size * 0.62), size * 0.6, QColor(0x8a, 0x6d, 0x3b, 50));
+}
+
 }  // namespace
 
 WallpaperArea::WallpaperArea(QWidget* parent) : QMdiArea(parent) {}
 
 void WallpaperArea::paintEvent(QPaintEvent* event) {
-  QPainter p(viewport());
-  const QRectF r = viewport()->rect();
-  QLinearGradient sky(r.topLeft(), r.bottomLeft());
-  sky.setColorAt(0, QColor(0xf4, 0xec, 0xd8));
-  sky.setColorAt(1, QColor(0xd9, 0xc9, 0xa3));
-  p.fillRect(event->rect(), sky);
-
-  const double size = std::min(r.width() / 2.6, r.height() / 1.8);
-  if (size < 24) return;
-  const QPointF c = r.center();
-  QRadialGradient glow(c, size * 1.1);
-  glow.setColorAt(0, QColor(255, 250, 235, 150));
-  glow.setColorAt(1, QColor(255, 250, 235, 0));
-  p.fillRect(event->rect(), glow);
-
-  p.setRenderHint(QPainter::Antialiasing);
-  p.save();
-  p.translate(c.x(), c.y() + size * 0.25);
-  p.scale(size, size);
-  p.setPen(QPen(QColor(0x8a, 0x6d, 0x3b, 70), 0.02));
-  p.setBrush(QColor(0xff, 0xfb, 0xf0, 90));
-  p.drawPath(openBook());
-  p.setPen(QPen(QColor(0x8a, 0x6d, 0x3b, 45), 0.012));
-  for (int i = 1; i <= 5; ++i) {
-    const double y = -0.32 + i * 0.12;
-    p.drawLine(QPointF(-0.85, y), QPointF(-0.12, y + 0.06));
-    p.drawLine(QPointF(0.12, y + 0.06), QPointF(0.85, y));
+  // Windows moving over the wallpaper repaint it often: it is drawn once per
+  // size and then copied.
+  const QSize size = viewport()->size();
+  const qreal ratio = viewport()->devicePixelRatioF();
+  if (cache_.isNull() || cache_.size() != size * ratio) {
+    cache_ = QPixmap(size * ratio);
+    cache_.setDevicePixelRatio(ratio);
+    QPainter painter(&cache_);
+    paintWallpaper(painter, QRectF(QPointF(0, 0), QSizeF(size)));
   }
-  p.drawLine(QPointF(0, -0.35), QPointF(0, 0.52));
-  p.restore();
-  drawCross(p, QPointF(c.x(), c.y() - size * 0.62), size * 0.6, QColor(0x8a, 0x6d, 0x3b, 50));
+  QPainter p(viewport());
+  p.drawPixmap(event->rect(), cache_,
+               QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio));
 }
 
 QIcon programIcon() {

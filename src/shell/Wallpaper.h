@@ -4,6 +4,7 @@
 
 #include <QIcon>
 #include <QMdiArea>
+#include <QPixmap>
 
 namespace vs {
 
@@ -15,6 +16,9 @@ class WallpaperArea : public QMdiArea {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QPixmap cache_;
 };
 
 // The program icon (the system's "BIBLE1[1].ico"): a closed book with a
