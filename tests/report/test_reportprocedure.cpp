@@ -203,14 +203,19 @@ class TestReportProcedure : public QObject {
     platform::setFixedNow(QDateTime());
   }
 
-  void saveCancelledStaysInPreview() {
+  void cancelledOrFailedOutputStaysInPreview() {
+    dialogs_->fileNames << QString() << dir_->file(QStringLiteral("no/such/folder/notes"));
     call({1});
     QVERIFY(choose(Output::Printer));
     QTRY_VERIFY(window<PreviewWindow>());
     PreviewWindow* preview = window<PreviewWindow>();
-    preview->action(QStringLiteral("Save As PDF"))->trigger();  // no name queued: cancelled
+    preview->action(QStringLiteral("Save As PDF"))->trigger();  // cancelled
+    preview->action(QStringLiteral("Save As PDF"))->trigger();  // a folder that does not exist
     preview->action(QStringLiteral("&Print"))->trigger();       // no printer answer: cancelled
-    QCOMPARE(kinds(), (QStringList{QStringLiteral("save"), QStringLiteral("printer")}));
+    QCOMPARE(kinds(), (QStringList{QStringLiteral("save"), QStringLiteral("save"), QStringLiteral("notice"),
+                                   QStringLiteral("printer")}));
+    QCOMPARE(dialogs_->shown[2].title, QStringLiteral("PDF File Not Written"));
+    QVERIFY2(dialogs_->shown[2].text.startsWith(QStringLiteral("Cannot write in ")), qPrintable(dialogs_->shown[2].text));
     QVERIFY(!done_);
     QVERIFY(preview->isVisible());
     preview->close();
