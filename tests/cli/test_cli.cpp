@@ -1,0 +1,116 @@
+// vellumstone-cli over the store: records in and out, orders, usage errors.
+#include <QtTest>
+
+#include "cli/CliRunner.h"
+#include "support/Scripted.h"
+
+using vs::test::runCli;
+
+class TestCli : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<vs::test::TempWorkdir> dir_;
+  vs::test::CliResult cli(QStringList args) { return runCli(QStringList{QStringLiteral("--dir"), dir_->path()} + args); }
+  QString ok(const QStringList& args) {
+    const vs::test::CliResult r = cli(args);
+    if (r.exitCode != 0) qWarning("%s: %s", qPrintable(args.join(' ')), qPrintable(r.err));
+    return r.exitCode == 0 ? r.out.trimmed() : QStringLiteral("(failed)");
+  }
+
+ private slots:
+  void init() { dir_ = std::make_unique<vs::test::TempWorkdir>(); }
+
+  void recordRoundTrip() {
+    QFile memo(dir_->file(QStringLiteral("memo.txt")));
+    QVERIFY(memo.open(QIODevice::WriteOnly));
+    memo.write("Line one\n\"quoted\", and \\ more\n");
+    memo.close();
+    QCOMPARE(ok({"add", "pnotas", "pno:book=ABCDEFGHIJKLMNOPQRSTUVWXYZ", "PNO:Chap=150", "PNO:Verse=1-3   ",
+                 "PNO:Notes=@" + memo.fileName()}),
+             QStringLiteral("1"));
+    QCOMPARE(ok({"get", "PNotas", "1"}),
+             QStringLiteral("{\"PNO:RecNumber\":1,\"PNO:Book\":\"ABCDEFGHIJKLMNOPQRSTUVWXY\",\"PNO:Chap\":150,"
+                            "\"PNO:Verse\":\"1-3\",\"PNO:Notes\":\"Line one\\n\\\"quoted\\\", and \\\\ more\\n\",\"PNO:CrossRef\":\"\"}"));
+    QCOMPARE(ok({"set", "PNotas", "1", "PNO:Chap=2000", "PNO:Verse="}), QString());
+    QCOMPARE(ok({"list", "PNotas", "--format", "csv"}),
+             QStringLiteral("PNO:RecNumber,PNO:Book,PNO:Chap,PNO:Verse,PNO:Notes,PNO:CrossRef\n"
+                            "1,ABCDEFGHIJKLMNOPQRSTUVWXY,999,,\"Line one\n\"\"quoted\"\", and \\ more\n\","));
+    QCOMPARE(ok({"delete", "PNotas", "1"}), QString());
+    const vs::test::CliResult gone = cli({"get", "PNotas", "1"});
+    QCOMPARE(gone.exitCode, 1);
+    QVERIFY2(gone.err.startsWith(QStringLiteral("Record Retrieval Error: Error: (")), qPrintable(gone.err));
+    // The deleted highest number is given again.
+    QCOMPARE(ok({"add", "PNotas"}), QStringLiteral("1"));
+  }
+
+  void setupIsNotSpecial() {
+    QCOMPARE(ok({"add", "Setup", "SET:RecNumber=1", "SET:Town=Paarl", "SET:EmailAddress=me@example.org"}),
+             QStringLiteral("1"));
+    QCOMPARE(ok({"set", "setup", "1", "SET:Name=Anna"}), QString());
+    QCOMPARE(ok({"get", "Setup", "1"}),
+             QStringLiteral("{\"SET:RecNumber\":1,\"SET:SMTPServer\":\"\",\"SET:Surname\":\"\",\"SET:Name\":\"Anna\","
+                            "\"SET:Address1\":\"\",\"SET:Address2\":\"\",\"SET:Town\":\"Paarl\","
+                            "\"SET:EmailAddress\":\"me@example.org\"}"));
+  }
+
+  void datesAndKeyOrders() {
+    for (const char* d : {"2023/06/22", "", "20151224", "1801/01/01"}) ok({"add", "Sermons", QStringLiteral("SER:Date=") + d});
+    QCOMPARE(ok({"list", "Sermons", "--key", "ser:keydate", "--format", "csv"}).split('\n').mid(1),
+             (QStringList{"1,2023/06/22,,,,", "3,2015/12/24,,,,", "4,1801/01/01,,,,", "2,,,,,"}));
+    QCOMPARE(ok({"list", "Sermons", "--key", "SER:KeyDate", "--from", "2015/12/24", "--limit", "2"}),
+             QStringLiteral("{\"SER:RecNumber\":3,\"SER:Date\":\"2015/12/24\",\"SER:Theme\":\"\",\"SER:Readings\":\"\","
+                            "\"SER:Hymns\":\"\",\"SER:Sermon\":\"\"}"
+                            "\n"
+                            "{\"SER:RecNumber\":4,\"SER:Date\":\"1801/01/01\",\"SER:Theme\":\"\",\"SER:Readings\":\"\","
+                            "\"SER:Hymns\":\"\",\"SER:Sermon\":\"\"}"));
+    QCOMPARE(ok({"list", "Sermons", "--key", "none", "--from", "3", "--format", "csv"}).split('\n').mid(1),
+             (QStringList{"3,2015/12/24,,,,", "4,1801/01/01,,,,"}));
+  }
+
+  void rtfMemoIsNeverCut() {
+    QFile big(dir_->file(QStringLiteral("big.rtf")));
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    big.write("{\\rtf1 " + QByteArray(64000, 'a') + "}");
+    big.close();
+    const vs::test::CliResult r = cli({"add", "Sermons", "SER:Sermon=@" + big.fileName()});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.err.contains(QStringLiteral("SER:Sermon")));
+    QCOMPARE(ok({"list", "Sermons"}), QString());  // nothing added, no number left reserved
+  }
+
+  void usageErrors_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("no command") << QStringList{} << 2;
+    QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2;
+    QTest::newRow("unknown file") << QStringList{"get", "Nope", "1"} << 2;
+    QTest::newRow("field of another file") << QStringList{"add", "PNotas", "SER:Theme=x"} << 2;
+    QTest::newRow("no equals sign") << QStringList{"add", "PNotas", "PNO:Book"} << 2;
+    QTest::newRow("not a number") << QStringList{"add", "PNotas", "PNO:Chap=ten"} << 2;
+    QTest::newRow("not a date") << QStringList{"add", "Sermons", "SER:Date=2023/02/30"} << 2;
+    QTest::newRow("bad record number") << QStringList{"get", "PNotas", "one"} << 2;
+    QTest::newRow("unknown key") << QStringList{"list", "PNotas", "--key", "PNO:KeyNone"} << 2;
+    QTest::newRow("unreadable @path") << QStringList{"add", "PNotas", "PNO:Notes=@/nonexistent/x"} << 2;
+    QTest::newRow("missing record") << QStringList{"delete", "PNotas", "7"} << 1;
+  }
+  void usageErrors() {
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    const vs::test::CliResult r = cli(args);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY(!r.err.isEmpty());
+    QCOMPARE(r.out, QString());
+  }
+
+  void checkCreatesEveryFile() {
+    const vs::test::CliResult r = cli({"check"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out.count(QStringLiteral(": ok\n")), 10);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(QDir(dir_->path()).entryList({QStringLiteral("*.db")}, QDir::Files).size(), 10);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "test_cli.moc"
