@@ -83,26 +83,16 @@ int cmdAdd(StoreContext& ctx, const FileDef& d, const QStringList& args) {
   if (!parseAssignments(d, args, 2, &values, &error)) return usage(error);
   FileManager& f = ctx.file(d.id);
   const int recField = d.recordNumberField();
-  bool numberGiven = false;
-  for (const Assignment& a : values) numberGiven |= a.field == recField;
-  // A given record number is taken as it is; otherwise the record is
-  // numbered as a form's insert numbers it.
-  if (numberGiven || recField < 0) {
-    f.record().clear();
-  } else if (!f.prime()) {
-    return kExitFailed;
-  }
+  // A given record number is taken as it is; otherwise insert numbers the
+  // record (highest + 1) and adds it in one step.
+  f.record().clear();
   for (const Assignment& a : values) {
     if (!applyAssignment(f.record(), a, &error)) {
-      f.cancelPrime();
       printError(error);
       return kExitFailed;
     }
   }
-  if (!f.insert()) {
-    f.cancelPrime();
-    return kExitFailed;
-  }
+  if (!f.insert()) return kExitFailed;
   const int numberField = recField >= 0 ? recField : d.keys.front().components.front().field;
   out(QString::number(f.record().number(numberField)));
   return kExitOk;

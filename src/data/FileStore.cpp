@@ -24,7 +24,31 @@ QByteArray passwordHash(const QByteArray& salt, const QString& password) {
 
 }  // namespace
 
-FileStore::FileStore(FileId id, const StoreConfig& config) : id_(id), config_(config) {}
+FileStore::FileStore(FileId id, const StoreConfig& config) : id_(id), config_(config) {
+  const FileDef& d = def();
+  std::vector<int> all(d.fields.size());
+  QString columns, marks, assignments;
+  for (size_t i = 0; i < all.size(); ++i) {
+    all[i] = int(i);
+    columns += (i ? QStringLiteral(", ") : QString()) + column(int(i));
+    marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    assignments += (i ? QStringLiteral(", ") : QString()) + column(int(i)) + QStringLiteral(" = ?");
+  }
+  texts_.selectRecord = QStringLiteral("SELECT ") + selectList(all) + QStringLiteral(" FROM ") + table() +
+                        QStringLiteral(" WHERE rowid = ?");
+  texts_.insertRecord =
+      QStringLiteral("INSERT INTO ") + table() + QStringLiteral(" (") + columns + QStringLiteral(") VALUES (") + marks +
+      QStringLiteral(")");
+  texts_.updateRecord =
+      QStringLiteral("UPDATE ") + table() + QStringLiteral(" SET ") + assignments + QStringLiteral(" WHERE rowid = ?");
+  texts_.deleteRecord = QStringLiteral("DELETE FROM ") + table() + QStringLiteral(" WHERE rowid = ?");
+  if (const int rec = d.recordNumberField(); rec >= 0) {
+    texts_.selectMaxNumber = QStringLiteral("SELECT ") + column(rec) + QStringLiteral(" FROM ") + table() +
+                             QStringLiteral(" ORDER BY ") + column(rec) + QStringLiteral(" DESC LIMIT 1");
+    texts_.insertNumber =
+        QStringLiteral("INSERT INTO ") + table() + QStringLiteral(" (") + column(rec) + QStringLiteral(") VALUES (?)");
+  }
+}
 
 QString FileStore::path() const {
   return QDir(config_.folder).filePath(QString::fromLatin1(def().physical) + QStringLiteral(".db"));

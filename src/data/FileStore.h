@@ -51,6 +51,15 @@ class FileStore {
   bool rowidIsRecordNumber() const { return def().recordNumberField() >= 0; }
   QString rowid() const;                 // column used as the row identity
 
+  // The statements every record operation uses, built once per file:
+  // every field of one record by rowid; the highest record number; a new
+  // record with only its number; a whole record (every column, in field
+  // order); a whole record written over a rowid; a record deleted by rowid.
+  struct Texts {
+    QString selectRecord, selectMaxNumber, insertNumber, insertRecord, updateRecord, deleteRecord;
+  };
+  const Texts& sqlTexts() const { return texts_; }
+
   // Transactions: BEGIN IMMEDIATE with the busy wait; COMMIT; ROLLBACK.
   Status begin();
   Status commit();
@@ -71,6 +80,7 @@ class FileStore {
   sql::Connection db_;
   bool readOnly_ = false;
   qint64 ownChanges_ = 0;
+  Texts texts_;
 };
 
 }  // namespace vs

@@ -158,6 +158,16 @@ std::vector<int> allFields(const FileDef& d) {
   return f;
 }
 
+// 0, 1, 2 ... for every field of the file, made once.
+const std::vector<int>& allFieldsOf(const FileDef& d) {
+  static const std::array<std::vector<int>, kFileCount> all = [] {
+    std::array<std::vector<int>, kFileCount> a;
+    for (const FileDef& f : dictionary()) a[size_t(f.id)] = allFields(f);
+    return a;
+  }();
+  return all[size_t(d.id)];
+}
+
 std::vector<int> fixedFields(const FileDef& d) {
   std::vector<int> f;
   for (size_t i = 0; i < d.fields.size(); ++i)
@@ -169,7 +179,7 @@ std::vector<int> fixedFields(const FileDef& d) {
 
 Status FileManager::fetchRecord(qint64 recno) {
   if (Status s = ensureOpen(); !s) return s;
-  const std::vector<int> fields = allFields(def());
+  const std::vector<int>& fields = allFieldsOf(def());
   std::vector<QVariant> values;
   const Status s = readFields(recno, fields, &values);
   if (!s) return s;
@@ -185,9 +195,12 @@ Status FileManager::fetchRecord(qint64 recno) {
 
 Status FileManager::readFields(qint64 recno, const std::vector<int>& fields, std::vector<QVariant>* values) {
   if (Status s = ensureOpen(); !s) return s;
-  QString sql = QStringLiteral("SELECT ") + store_->selectList(fields) + QStringLiteral(" FROM ") + store_->table() +
-                QStringLiteral(" WHERE rowid = ?");
-  sql::Statement st = store_->db().prepare(sql);
+  const bool whole = fields.size() == def().fields.size() &&
+                     std::equal(fields.begin(), fields.end(), allFieldsOf(def()).begin());
+  sql::Statement st = store_->db().prepare(
+      whole ? store_->sqlTexts().selectRecord
+            : QStringLiteral("SELECT ") + store_->selectList(fields) + QStringLiteral(" FROM ") + store_->table() +
+                  QStringLiteral(" WHERE rowid = ?"));
   if (!st) return store_->fromSqlite(store_->db().extendedError());
   st.bind(1, recno);
   const int rc = st.step();
@@ -419,16 +432,15 @@ QVariantList columnValues(const RecordBuffer& r) {
 
 }  // namespace
 
-Status FileManager::numberOnce(qint64* number) {
+Status FileManager::numberOnce(qint64* number, const RecordBuffer* whole) {
   const int recField = def().recordNumberField();
+  const FileStore::Texts& texts = store_->sqlTexts();
   Status s = store_->begin();
   if (!s) return s;
   qint64 next = 1;
   {
     // The end of the record-number key, without the memos.
-    sql::Statement st = store_->db().prepare(QStringLiteral("SELECT ") + store_->column(recField) +
-                                             QStringLiteral(" FROM ") + store_->table() + QStringLiteral(" ORDER BY ") +
-                                             store_->column(recField) + QStringLiteral(" DESC LIMIT 1"));
+    sql::Statement st = store_->db().prepare(texts.selectMaxNumber);
     if (!st) {
       store_->rollback();
       return store_->fromSqlite(store_->db().extendedError());
@@ -448,13 +460,16 @@ Status FileManager::numberOnce(qint64* number) {
     return Status::error(Status::IO, QStringLiteral("no record number is left"));
   }
   {
-    sql::Statement st = store_->db().prepare(QStringLiteral("INSERT INTO ") + store_->table() + QStringLiteral(" (") +
-                                             store_->column(recField) + QStringLiteral(") VALUES (?)"));
+    sql::Statement st = store_->db().prepare(whole ? texts.insertRecord : texts.insertNumber);
     if (!st) {
       store_->rollback();
       return store_->fromSqlite(store_->db().extendedError());
     }
-    st.bind(1, next);
+    if (whole) {
+      for (int i = 0; i < int(def().fields.size()); ++i) st.bind(i + 1, i == recField ? QVariant(next) : whole->value(i));
+    } else {
+      st.bind(1, next);
+    }
     const int rc = st.step();
     if (rc != SQLITE_DONE) {
       const Status e = store_->fromSqlite(rc);
@@ -472,15 +487,7 @@ Status FileManager::numberOnce(qint64* number) {
   return Status::ok();
 }
 
-Status FileManager::prime() {
-  if (reserved_) return Status::ok();
-  record_.clear();
-  hasWatched_ = false;
-  currentRowid_ = 0;
-  const int recField = def().recordNumberField();
-  if (recField < 0) return Status::ok();
-  if (Status s = ensureOpen(); !s) return s;
-
+Status FileManager::numberAndAdd(const RecordBuffer* whole, qint64* number) {
   MessageArgs args;
   args.file = QString::fromLatin1(def().label);
   args.key = def().qualifiedKey(def().autoNumberKey());
@@ -488,16 +495,8 @@ Status FileManager::prime() {
   for (;;) {
     Status last;
     for (int attempt = 0; attempt < kAttemptsPerRound; ++attempt) {
-      qint64 number = 0;
-      last = numberOnce(&number);
-      if (last) {
-        record_.clear();
-        record_.set(recField, number);
-        reserved_ = number;
-        currentRowid_ = number;
-        watch();
-        return Status::ok();
-      }
+      last = numberOnce(number, whole);
+      if (last) return last;
       if (last.code() == Status::NotFound) {
         // Reading the highest number failed.
         args.errorText = last.text();
@@ -510,6 +509,24 @@ Status FileManager::prime() {
   }
 }
 
+Status FileManager::prime() {
+  if (reserved_) return Status::ok();
+  record_.clear();
+  hasWatched_ = false;
+  currentRowid_ = 0;
+  const int recField = def().recordNumberField();
+  if (recField < 0) return Status::ok();
+  if (Status s = ensureOpen(); !s) return s;
+  qint64 number = 0;
+  if (Status s = numberAndAdd(nullptr, &number); !s) return s;
+  record_.clear();
+  record_.set(recField, number);
+  reserved_ = number;
+  currentRowid_ = number;
+  watch();
+  return Status::ok();
+}
+
 void FileManager::cancelPrime() {
   if (!reserved_) return;
   const qint64 number = reserved_;
@@ -517,8 +534,7 @@ void FileManager::cancelPrime() {
   if (!store_->isOpen()) {
     if (!ensureOpen()) return;
   }
-  sql::Statement st = store_->db().prepare(QStringLiteral("DELETE FROM ") + store_->table() +
-                                           QStringLiteral(" WHERE rowid = ?"));
+  sql::Statement st = store_->db().prepare(store_->sqlTexts().deleteRecord);
   if (!st) return;
   st.bind(1, number);
   if (st.step() == SQLITE_DONE) store_->noteOwnChange();
@@ -550,25 +566,23 @@ Status FileManager::insert() {
   const FileDef& d = def();
   const int recField = d.recordNumberField();
   if (recField >= 0 && !reserved_ && record_.number(recField) == 0) {
-    // Not primed and no number given: number it now, keeping the buffer.
-    const RecordBuffer filled = record_;
-    if (Status ps = prime(); !ps) return ps;
-    const qint64 number = reserved_;
-    record_ = filled;
+    // Not primed and no number given: number the record and add it whole in
+    // one transaction (no window shows it meanwhile, so nothing needs to be
+    // reserved first).
+    qint64 number = 0;
+    if (Status s = numberAndAdd(&record_, &number); !s) return s;
+    store_->noteOwnChange();
     record_.set(recField, number);
+    currentRowid_ = number;
+    watch();
+    return Status::ok();
   }
   QVariantList values = columnValues(record_);
   Status result;
   if (reserved_ && recField >= 0) {
     // Write the record over the one reserved for it.
     values[recField] = reserved_;
-    QString sql = QStringLiteral("UPDATE ") + store_->table() + QStringLiteral(" SET ");
-    for (size_t i = 0; i < d.fields.size(); ++i) {
-      if (i) sql += QStringLiteral(", ");
-      sql += store_->column(int(i)) + QStringLiteral(" = ?");
-    }
-    sql += QStringLiteral(" WHERE rowid = ?");
-    sql::Statement st = store_->db().prepare(sql);
+    sql::Statement st = store_->db().prepare(store_->sqlTexts().updateRecord);
     if (!st) {
       result = store_->fromSqlite(store_->db().extendedError());
     } else {
@@ -585,17 +599,7 @@ Status FileManager::insert() {
     }
   }
   if (!reserved_ || recField < 0) {
-    QString sql = QStringLiteral("INSERT INTO ") + store_->table() + QStringLiteral(" VALUES (");
-    for (size_t i = 0; i < d.fields.size(); ++i) sql += i ? QStringLiteral(", ?") : QStringLiteral("?");
-    sql += QStringLiteral(")");
-    if (recField < 0) {
-      sql = QStringLiteral("INSERT INTO ") + store_->table() + QStringLiteral(" (");
-      for (size_t i = 0; i < d.fields.size(); ++i) sql += (i ? QStringLiteral(", ") : QString()) + store_->column(int(i));
-      sql += QStringLiteral(") VALUES (");
-      for (size_t i = 0; i < d.fields.size(); ++i) sql += i ? QStringLiteral(", ?") : QStringLiteral("?");
-      sql += QStringLiteral(")");
-    }
-    sql::Statement st = store_->db().prepare(sql);
+    sql::Statement st = store_->db().prepare(store_->sqlTexts().insertRecord);
     if (!st) {
       result = store_->fromSqlite(store_->db().extendedError());
     } else {
@@ -663,14 +667,8 @@ Status FileManager::update(bool checkChanged) {
       }
     }
   }
-  QString sql = QStringLiteral("UPDATE ") + store_->table() + QStringLiteral(" SET ");
-  for (size_t i = 0; i < d.fields.size(); ++i) {
-    if (i) sql += QStringLiteral(", ");
-    sql += store_->column(int(i)) + QStringLiteral(" = ?");
-  }
-  sql += QStringLiteral(" WHERE rowid = ?");
   {
-    sql::Statement st = store_->db().prepare(sql);
+    sql::Statement st = store_->db().prepare(store_->sqlTexts().updateRecord);
     int rc = SQLITE_ERROR;
     if (st) {
       const QVariantList values = columnValues(record_);
@@ -710,8 +708,7 @@ Status FileManager::remove() {
     return s;
   }
   {
-    sql::Statement st = store_->db().prepare(QStringLiteral("DELETE FROM ") + store_->table() +
-                                             QStringLiteral(" WHERE rowid = ?"));
+    sql::Statement st = store_->db().prepare(store_->sqlTexts().deleteRecord);
     int rc = SQLITE_ERROR;
     if (st) {
       st.bind(1, rowid);

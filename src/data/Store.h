@@ -150,7 +150,11 @@ class FileManager {
   Status check();
 
  private:
-  Status numberOnce(qint64* number);
+  // One attempt at highest + 1: adds the number alone, or the whole record
+  // when given. Read failures come back as NotFound.
+  Status numberOnce(qint64* number, const RecordBuffer* whole);
+  // Attempts in rounds of three with "Auto Increment Error" between them.
+  Status numberAndAdd(const RecordBuffer* whole, qint64* number);
   // After a failed operation: damage found at work is checked and repaired
   // on the next use of the file.
   Status afterFailure(const Status& s);
