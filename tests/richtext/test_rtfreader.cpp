@@ -106,6 +106,8 @@ void TestRtfReader::facts_data() {
                           << QStringList{};
   QTest::newRow("cp1250") << "{\\rtf1\\ansi\\ansicpg1250 \\'8a\\'e8\\'f8}" << QString::fromUtf8("Ščř") << QStringList{};
   QTest::newRow("cp1253") << "{\\rtf1\\ansi\\ansicpg1253 \\'e1\\'e2\\'e3}" << QString::fromUtf8("αβγ") << QStringList{};
+  QTest::newRow("utf-8 code page") << "{\\rtf1\\ansi\\ansicpg65001 \\'c3\\'a9\\'e2\\'82\\'ac}"
+                                   << QString::fromUtf8("é€") << QStringList{};
   QTest::newRow("mac roman") << "{\\rtf1\\mac \\'8e\\'a5}" << QString::fromUtf8("é•") << QStringList{};
   QTest::newRow("shift-jis") << "{\\rtf1\\ansi\\ansicpg932 \\'82\\'a0\\'82\\'a2}" << QString::fromUtf8("あい")
                              << QStringList{};

@@ -84,6 +84,10 @@ void appendDoubleByte(QString& out, QByteArrayView bytes, int codePage) {
 }  // namespace
 
 void appendDecoded(QString& out, QByteArrayView bytes, int codePage) {
+  if (codePage == kUtf8CodePage) {
+    out += QString::fromUtf8(bytes);
+    return;
+  }
   if (isDoubleByte(codePage)) return appendDoubleByte(out, bytes, codePage);
   const char16_t* upper = upperHalf(codePage);
   if (!upper) upper = upperHalf(1252);

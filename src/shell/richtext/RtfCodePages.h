@@ -3,7 +3,8 @@
 // The single-byte Windows code pages (874, 1250-1258), the DOS pages 437 and
 // 850 and Mac Roman are decoded from our own tables; double-byte pages (932,
 // 936, 949, 950, 1361) through QStringDecoder when the Qt build carries ICU,
-// otherwise their bytes become U+FFFD. Unknown code pages decode as 1252.
+// otherwise their bytes become U+FFFD; 65001 is UTF-8. Unknown code pages
+// decode as 1252.
 // codePageForCharset() maps a font's \fcharset to the code page its bytes are
 // in (0 when the charset has none of its own, e.g. DEFAULT or SYMBOL).
 #pragma once
@@ -12,6 +13,8 @@
 #include <QString>
 
 namespace vs::rtf {
+
+inline constexpr int kUtf8CodePage = 65001;
 
 // The 128 characters of bytes 0x80-0xFF in a single-byte code page, or nullptr.
 const char16_t* upperHalf(int codePage);

@@ -394,7 +394,7 @@ void Parser::onWord(const RtfToken& t) {
   ParaProps& para = s.para;
   switch (w) {
     case Word::Ansicpg:
-      if (upperHalf(p) || isDoubleByte(p)) docCodePage_ = p;
+      if (upperHalf(p) || isDoubleByte(p) || p == kUtf8CodePage) docCodePage_ = p;
       break;
     case Word::Ansi:
       docCodePage_ = 1252;
