@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QSettings>
+#include <cstdio>
+#include <memory>
 
 #include "notes/Notes.h"
 #include "platform/Dialogs.h"

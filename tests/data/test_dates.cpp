@@ -1,6 +1,8 @@
 // Day numbers, weekdays, display forms, pictures and date entry.
 #include <QProcess>
 #include <QTest>
+#include <cstdio>
+#include <cstdlib>
 
 #include "data/Dates.h"
 #include "data/Pictures.h"
@@ -28,9 +30,12 @@ class TestDates : public QObject {
   void wholeRangeMatchesGnuDate() {
     const qint64 first = 4, last = dates::fromYmd(9999, 12, 31);
     QByteArray input;
-    input.reserve(int(last * 11));
-    for (qint64 d = first; d <= last; ++d)
-      input += dates::formatSlashes(d).replace(QLatin1Char('/'), QLatin1Char('-')).toLatin1() + '\n';
+    input.reserve(int((last - first + 1) * 11));
+    char line[16];
+    for (qint64 d = first; d <= last; ++d) {
+      const QDate q = dates::toDate(d);
+      input.append(line, std::snprintf(line, sizeof line, "%04d-%02d-%02d\n", q.year(), q.month(), q.day()));
+    }
     QProcess date;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
@@ -42,17 +47,22 @@ class TestDates : public QObject {
     date.closeWriteChannel();
     QVERIFY(date.waitForFinished(120000));
     QCOMPARE(date.exitCode(), 0);
-    const QList<QByteArray> lines = date.readAllStandardOutput().split('\n');
-    QCOMPARE(lines.size() - 1, int(last - first + 1));
+    const QByteArray out = date.readAllStandardOutput();
     const qint64 dayOf1970 = 61730;  // 1970-01-01: 169 years of 365 days and 41 leap days after day 4
     QCOMPARE(dates::fromYmd(1970, 1, 1), dayOf1970);
-    for (qint64 d = first; d <= last; ++d) {
-      const QList<QByteArray> f = lines[int(d - first)].split(' ');
-      const qint64 fromGnu = f[0].toLongLong() / 86400 + dayOf1970;
-      if (fromGnu != d || f[1].toInt() != dates::weekday(d))
-        QFAIL(
-            qPrintable(QStringLiteral("day %1: date says %2").arg(d).arg(QString::fromLatin1(lines[int(d - first)]))));
+    const char* p = out.constData();
+    const char* end = p + out.size();
+    qint64 d = first;
+    for (; p < end && d <= last; ++d) {
+      char* next = nullptr;
+      const long long seconds = std::strtoll(p, &next, 10);
+      const long weekday = std::strtol(next, &next, 10);
+      if (seconds / 86400 + dayOf1970 != d || weekday != dates::weekday(d))
+        QFAIL(qPrintable(QStringLiteral("day %1: date says %2 %3").arg(d).arg(seconds).arg(weekday)));
+      p = next + 1;  // past the line break
     }
+    QCOMPARE(d, last + 1);
+    QCOMPARE(p, end);
   }
 
   void outsideTheRangeIsNoDate_data() {
