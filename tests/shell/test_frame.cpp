@@ -340,6 +340,31 @@ class TestFrame : public QObject {
     QCOMPARE(reread.contains("Main/Width"), !maximized);
   }
 
+  void workingFolderAndIniFile_data() {
+    QTest::addColumn<QByteArray>("home");  // $VELLUMSTONE_HOME; empty: unset
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("unset") << QByteArray() << QDir::home().filePath("Vellumstone");
+    QTest::newRow("absolute") << QByteArray("/srv/records") << "/srv/records";
+    QTest::newRow("relative") << QByteArray("records") << "records";  // from the current folder
+  }
+  void workingFolderAndIniFile() {
+    QFETCH(QByteArray, home);
+    QFETCH(QString, folder);
+    const QByteArray saved = qgetenv("VELLUMSTONE_HOME");
+    if (home.isEmpty())
+      qunsetenv("VELLUMSTONE_HOME");
+    else
+      qputenv("VELLUMSTONE_HOME", home);
+    const QString got = workingFolder();
+    if (saved.isEmpty())
+      qunsetenv("VELLUMSTONE_HOME");
+    else
+      qputenv("VELLUMSTONE_HOME", saved);
+    const QString want = QDir::current().absoluteFilePath(folder);
+    QCOMPARE(got, want);
+    QCOMPARE(iniFile(got), want + "/Vellumstone.INI");
+  }
+
   void reopensMaximized() {
     ini_->setValue("Main/Maximize", "Yes");
     ini_->setValue("Main/Minimize", "No");
