@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <map>
 
+#include "Resources.h"
 #include "data/Fields.h"
 #include "data/Sqlite.h"
 #include "notes/BookLists.h"
@@ -250,6 +251,7 @@ BENCHMARK(BM_BareOffsetPage)->Apply(sizes);
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  initResources();
   registerFontSubstitutes();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

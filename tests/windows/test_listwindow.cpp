@@ -251,6 +251,11 @@ class TestListWindow : public QObject {
     QCOMPARE(list->findChild<QPushButton*>(QStringLiteral("close"))->toolTip(), QStringLiteral("Close Window"));
     QVERIFY(!list->button(ListWindow::Action::View)->icon().isNull());
     QVERIFY(!list->button(ListWindow::Action::Select));
+    // Column widths in dialog units of the list's font, kept while the list moves.
+    const int bookWidth = procedure == QLatin1String("OTBooks") ? 104 : 80;
+    f->addBooks(list->config().file, {"Mark", "Luke"});
+    QTest::keyClick(list->view(), Qt::Key_Down);
+    QCOMPARE(list->view()->columnWidth(1), DialogUnits(list->view()->font()).x(bookWidth));
     // Not smaller than designed; the list grows with the window, buttons keep their size.
     const QSize designed = list->units().size(224, 198);
     QCOMPARE(list->minimumSize(), designed);

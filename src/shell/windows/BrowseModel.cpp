@@ -120,11 +120,29 @@ Status BrowseModel::read(const PageRequest& req, std::vector<Row>* out) {
   return s;
 }
 
+// Replaces the page, telling the view only what changed in shape (rows
+// added or removed at the end) and that the rest has new data: a model reset
+// would make the view lay itself out again on every movement.
 void BrowseModel::setPage(std::vector<Row> rows, int current) {
-  beginResetModel();
-  rows_ = std::move(rows);
+  const int old = int(rows_.size()), n = int(rows.size());
+  if (n < old) {
+    beginRemoveRows({}, n, old - 1);
+    rows_.resize(size_t(n));
+    endRemoveRows();
+    rows_ = std::move(rows);
+  } else if (n > old) {
+    std::vector<Row> tail(std::make_move_iterator(rows.begin() + old), std::make_move_iterator(rows.end()));
+    rows.resize(size_t(old));
+    rows_ = std::move(rows);
+    beginInsertRows({}, old, n - 1);
+    rows_.insert(rows_.end(), std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()));
+    endInsertRows();
+  } else {
+    rows_ = std::move(rows);
+  }
+  const int same = std::min(old, n);
+  if (same > 0 && !columns_.empty()) emit dataChanged(index(0, 0), index(same - 1, int(columns_.size()) - 1));
   current_ = rows_.empty() ? -1 : std::clamp(current, 0, int(rows_.size()) - 1);
-  endResetModel();
   version_ = file_.dataVersion();
   emit positioned();
   emit currentChanged(current_);

@@ -1,6 +1,7 @@
 #include "shell/windows/WindowHost.h"
 
 #include <QFile>
+#include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -41,8 +42,14 @@ void saveState(Environment& env, QWidget* window, const QString& procedure, bool
 
 QIcon icon(const QString& name) {
   if (name.isEmpty()) return {};
-  if (name.startsWith(QLatin1Char(':')) || QFile::exists(name)) return QIcon(name);
-  return QIcon::fromTheme(name);
+  // One icon object per name, so its rendered sizes are cached across windows.
+  static QHash<QString, QIcon> cache;
+  auto it = cache.find(name);
+  if (it == cache.end()) {
+    const bool file = name.startsWith(QLatin1Char(':')) || QFile::exists(name);
+    it = cache.insert(name, file ? QIcon(name) : QIcon::fromTheme(name));
+  }
+  return *it;
 }
 
 }  // namespace vs::WindowHost
