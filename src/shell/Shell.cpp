@@ -11,6 +11,7 @@
 #include "platform/DragOption.h"
 #include "platform/Trace.h"
 #include "shell/Frame.h"
+#include "shell/TermSignal.h"
 #include "shell/Wallpaper.h"
 #include "shell/windows/Context.h"
 #include "shell/windows/DialogUnits.h"
@@ -50,6 +51,7 @@ QString iniFile(const QString& folder) { return QDir(folder).filePath(QStringLit
 int runProgram(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vellumstone"));
+  CloseOnTerminate terminate;
   registerFontSubstitutes();
   registerAllProcedures();
 
@@ -82,9 +84,11 @@ int runProgram(int argc, char** argv) {
   {
     Frame frame(env, first.get());
     sink.setParent(&frame);
+    terminate.setWindow(&frame);
     frame.show();
     code = app.exec();
     sink.setParent(nullptr);
+    terminate.setWindow(nullptr);
   }
 
   trace.shutdown();
