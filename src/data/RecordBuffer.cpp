@@ -31,6 +31,15 @@ static QString dropTrailingBlanks(QString s) {
 }
 
 QVariant RecordBuffer::normalized(const FieldDef& d, const QVariant& value) {
+  // Values that already fit (every value read back from the store) are
+  // taken as they are.
+  if (d.isText() && value.typeId() == QMetaType::QString) {
+    const QString& s = *static_cast<const QString*>(value.constData());
+    if (s.size() <= d.maxChars() && (d.isMemo() || s.isEmpty() || s.back() != QLatin1Char(' '))) return value;
+  } else if (value.typeId() == QMetaType::LongLong && d.type != FieldType::Real) {
+    const qint64 v = value.toLongLong();
+    if (v >= d.minValue() && v <= d.maxValue()) return value;
+  }
   switch (d.type) {
     case FieldType::String:
     case FieldType::PString:

@@ -12,7 +12,7 @@
 
 #include <QString>
 #include <QVariant>
-#include <map>
+#include <unordered_map>
 #include <memory>
 
 namespace vs::sql {
@@ -74,7 +74,10 @@ class Connection {
 
  private:
   sqlite3* db_ = nullptr;
-  std::map<QString, sqlite3_stmt*> cache_;
+  struct Hash {
+    size_t operator()(const QString& s) const { return qHash(s); }
+  };
+  std::unordered_map<QString, sqlite3_stmt*, Hash> cache_;
 };
 
 }  // namespace vs::sql

@@ -179,14 +179,18 @@ std::vector<int> fixedFields(const FileDef& d) {
 
 Status FileManager::fetchRecord(qint64 recno) {
   if (Status s = ensureOpen(); !s) return s;
-  const std::vector<int>& fields = allFieldsOf(def());
-  std::vector<QVariant> values;
-  const Status s = readFields(recno, fields, &values);
-  if (!s) return s;
-  for (size_t i = 0; i < fields.size(); ++i) record_.setRaw(fields[i], QString());
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (def().fields[size_t(fields[i])].isMemo()) record_.setRaw(fields[i], values[i].toString());
-    else record_.set(fields[i], values[i]);
+  {
+    sql::Statement st = store_->db().prepare(store_->sqlTexts().selectRecord);
+    if (!st) return store_->fromSqlite(store_->db().extendedError());
+    st.bind(1, recno);
+    const int rc = st.step();
+    if (rc == SQLITE_DONE) return Status::error(Status::NotFound, QStringLiteral("record not found"));
+    if (rc != SQLITE_ROW) return afterFailure(store_->fromSqlite(rc));
+    const FileDef& d = def();
+    for (int i = 0; i < int(d.fields.size()); ++i) {
+      if (d.fields[size_t(i)].isMemo()) record_.setRaw(i, st.column(i + 1).toString());
+      else record_.set(i, st.column(i + 1));
+    }
   }
   currentRowid_ = recno;
   watch();
