@@ -29,7 +29,7 @@ class TestListWindow : public QObject {
   ListWindow* start(const QString& procedure) {
     Procedures::start(f->env, procedure, 25000);
     ListWindow* w = WindowFixture::window<ListWindow>(procedure);
-    if (w) QTest::qWaitForWindowExposed(w);
+    if (w && !QTest::qWaitForWindowExposed(w)) qWarning("window not exposed");
     return w;
   }
   static void editBook(FormWindow* form, const QString& text) {
@@ -318,6 +318,21 @@ class TestListWindow : public QObject {
     QVERIFY(area.subWindowList().isEmpty());
     QVERIFY(f->ini->childGroups().contains(QStringLiteral("NTBooks"), Qt::CaseInsensitive));
     f->env.area = nullptr;
+  }
+
+  void helpStartsItsProcedure() {
+    ListConfig c = notes::ntBooksConfig();
+    c.procedure = QStringLiteral("WithHelp");
+    c.helpProcedure = QStringLiteral("hNotThereYet");
+    Procedures::define(c.procedure, [c](ProcedureCall call) { ListWindow::open(c, call); });
+    ListWindow* list = start(c.procedure);
+    QTest::mouseClick(list->findChild<QPushButton*>(QStringLiteral("help")), Qt::LeftButton);
+    QCOMPARE(f->sink.titles(), QStringList{QStringLiteral("Procedure not defined")});
+    QVERIFY(list->isEnabled());  // the list stays usable
+    f->sink.clear();
+    ListWindow* books = start(QStringLiteral("NTBooks"));  // the book lists have no help window
+    QTest::mouseClick(books->findChild<QPushButton*>(QStringLiteral("help")), Qt::LeftButton);
+    QVERIFY(f->sink.shown.isEmpty());
   }
 
   void windowStateKeptPerProcedure() {

@@ -62,7 +62,7 @@ class TestLookupList : public QObject {
     Procedures::call(*ctx, QStringLiteral("TestNoteForm"), nullptr, {}, [] {});
     FormWindow* w = WindowFixture::window<FormWindow>(QStringLiteral("TestNoteForm"));
     w->activateWindow();
-    QTest::qWaitForWindowActive(w);
+    if (!QTest::qWaitForWindowActive(w)) qWarning("window not active");
     auto* e = qobject_cast<QLineEdit*>(w->control(PNO::Book));
     e->setFocus();
     QTest::keyClicks(e, typed);
@@ -74,7 +74,7 @@ class TestLookupList : public QObject {
                                                                                    : QStringLiteral("OTBookLookup"));
     if (l) {
       l->activateWindow();
-      QTest::qWaitForWindowActive(l);
+      if (!QTest::qWaitForWindowActive(l)) qWarning("window not active");
     }
     return l;
   }
