@@ -260,6 +260,13 @@ class TestFrame : public QObject {
     QCOMPARE(opened[0].toLocalFile(), QDir(dir_->path()).absoluteFilePath("Bible.Pdf"));
   }
 
+  void printSetupOpensThePrinterSetUpDialog() {
+    openFrame();
+    ScriptedDialogs dialogs;
+    frame_->item("&File", "&Print Setup ...")->trigger();
+    QCOMPARE(dialogs.printSetups, 1);
+  }
+
   void scansFolderIsSetWhenOpened() {
     openFrame();
     const QString folder = platform::scansFolder();
