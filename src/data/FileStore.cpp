@@ -215,7 +215,7 @@ Status FileStore::openForRepair() {
     close();
     return s;
   }
-  sqlite3_busy_timeout(db_.db(), config_.busyTimeoutMs);
+  db_.setBusyTimeout(config_.busyTimeoutMs);
   return Status::ok();
 }
 
@@ -242,7 +242,7 @@ FileStore::OpenResult FileStore::open(bool readOnly, QString* error) {
     return (rc & 0xFF) == SQLITE_BUSY ? OpenResult::Denied : OpenResult::Failed;
   }
   readOnly_ = readOnly;
-  sqlite3_busy_timeout(db_.db(), config_.busyTimeoutMs);
+  db_.setBusyTimeout(config_.busyTimeoutMs);
   // First read: makes SQLite look at the file's header and log.
   sql::Statement probe = db_.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master"));
   rc = probe ? probe.step() : db_.extendedError();

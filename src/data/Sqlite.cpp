@@ -1,6 +1,8 @@
 #include "data/Sqlite.h"
 
 #include <QChar>
+#include <chrono>
+#include <thread>
 
 namespace vs::sql {
 
@@ -136,6 +138,21 @@ void Connection::close() {
   cache_.clear();
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
+}
+
+void Connection::setBusyTimeout(int ms) {
+  busyTimeoutMs_ = ms;
+  if (db_) sqlite3_busy_handler(db_, ms > 0 ? &Connection::onBusy : nullptr, this);
+}
+
+int Connection::onBusy(void* self, int count) {
+  auto* c = static_cast<Connection*>(self);
+  const qint64 now =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (count == 0) c->busySinceNs_ = now;
+  if (now - c->busySinceNs_ >= qint64(c->busyTimeoutMs_) * 1000000) return 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return 1;
 }
 
 int Connection::exec(const QString& sql) {

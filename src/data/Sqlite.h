@@ -65,6 +65,11 @@ class Connection {
   bool isOpen() const { return db_ != nullptr; }
   sqlite3* db() const { return db_; }
 
+  // Waits up to ms for a lock held by another connection, trying again every
+  // millisecond (SQLite's own wait backs off to 100 ms between tries, so a
+  // connection that writes often can keep the lock from a waiting one).
+  void setBusyTimeout(int ms);
+
   // Runs SQL without results; returns the SQLite result code.
   int exec(const QString& sql);
   // A cached prepared statement, reset and cleared; get() is null on error.
@@ -73,7 +78,10 @@ class Connection {
   int extendedError() const { return db_ ? sqlite3_extended_errcode(db_) : SQLITE_CANTOPEN; }
 
  private:
+  static int onBusy(void* self, int count);
   sqlite3* db_ = nullptr;
+  int busyTimeoutMs_ = 0;
+  qint64 busySinceNs_ = 0;
   struct Hash {
     size_t operator()(const QString& s) const { return qHash(s); }
   };
