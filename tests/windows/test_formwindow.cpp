@@ -8,11 +8,14 @@
 
 #include "Resources.h"
 #include "WindowFixture.h"
+#include "data/Dates.h"
 #include "notes/BookLists.h"
+#include "shell/richtext/MemoEditor.h"
 #include "shell/windows/BrowseModel.h"
 #include "shell/windows/DialogUnits.h"
 #include "shell/windows/FocusHighlight.h"
 #include "shell/windows/Procedures.h"
+#include "shell/windows/RichMemo.h"
 
 using namespace vs;
 using vs::test::WindowFixture;
@@ -58,6 +61,94 @@ class TestFormWindow : public QObject {
     list.procedure = QStringLiteral("RequiredList");
     list.formProcedure = required.procedure;
     Procedures::define(list.procedure, [list](ProcedureCall call) { ListWindow::open(list, call); });
+    FormConfig note;
+    note.procedure = QStringLiteral("NoteMemoForm");
+    note.file = FileId::PNotas;
+    note.size = {200, 120};
+    note.memoFactory = richMemoFactory();
+    ControlConfig memo;
+    memo.field = PNO::Notes;
+    memo.kind = ControlKind::Memo;
+    memo.richText = true;
+    memo.prompt = QStringLiteral("&Notes:");
+    memo.rect = {10, 10, 180, 60};
+    note.controls = {memo};
+    Procedures::define(note.procedure, [note](ProcedureCall call) { FormWindow::open(note, call); });
+    FormConfig dated;
+    dated.procedure = QStringLiteral("DatedForm");
+    dated.file = FileId::BStudy;
+    dated.size = {150, 60};
+    ControlConfig date;
+    date.field = BST::Date;
+    date.picture = QStringLiteral("@D10");
+    date.rect = {10, 10, 60, 12};
+    ControlConfig verses;
+    verses.field = BST::Verses;
+    verses.rect = {10, 30, 60, 12};
+    dated.controls = {verses, date};
+    Procedures::define(dated.procedure, [dated](ProcedureCall call) { FormWindow::open(dated, call); });
+  }
+
+  // Runs a form for `request` on a context of its own; the answer lands in *response.
+  FormWindow* runForm(Context& ctx, const QString& procedure, Request request, int* response) {
+    ctx.callRequest = request;
+    Procedures::call(ctx, procedure, nullptr, {}, [&ctx, response] { *response = int(ctx.callResponse); });
+    return form(procedure);
+  }
+
+  void richMemoRoundTrip() {
+    FileManager& notes = f->other->file(FileId::PNotas);
+    notes.prime();
+    const QString rtf = QStringLiteral("{\\rtf1\\ansi {\\b Grace} and peace\\par}");
+    notes.record().setRaw(PNO::Notes.index, rtf);
+    QVERIFY(notes.insert());
+    Context ctx(f->env, QStringLiteral("notes"), 25000);
+    ctx.file(FileId::PNotas).open();
+    QVERIFY(ctx.file(FileId::PNotas).fetchRecord(1));
+    int response = -1;
+    FormWindow* w = runForm(ctx, QStringLiteral("NoteMemoForm"), Request::Change, &response);
+    auto* editor = qobject_cast<MemoEditor*>(w->control(PNO::Notes));
+    QVERIFY(editor);
+    QVERIFY(editor->toPlainText().contains(QLatin1String("Grace and peace")));
+    QVERIFY(!w->isChanged());
+    QTest::mouseClick(w->okButton(), Qt::LeftButton);
+    QCOMPARE(f->sink.titles() + f->dialogs.titles(), QStringList());
+    QCOMPARE(response, int(Response::Completed));
+    QVERIFY(notes.fetchRecord(1));
+    QCOMPARE(notes.record().text(PNO::Notes), rtf);  // untouched: the very same markup
+    // Too long for the field: refused, the form stays open.
+    QVERIFY(ctx.file(FileId::PNotas).fetchRecord(1));
+    w = runForm(ctx, QStringLiteral("NoteMemoForm"), Request::Change, &response);
+    editor = qobject_cast<MemoEditor*>(w->control(PNO::Notes));
+    editor->setPlainText(QString(64001, QLatin1Char('x')));
+    QTest::mouseClick(w->okButton(), Qt::LeftButton);
+    QVERIFY(form(QStringLiteral("NoteMemoForm")));
+    QCOMPARE(f->dialogs.titles(), QStringList{QStringLiteral("Text Too Long")});
+    editor->setPlainText(QStringLiteral("Shorter"));
+    QTest::mouseClick(w->okButton(), Qt::LeftButton);
+    QVERIFY(!form(QStringLiteral("NoteMemoForm")));
+    QVERIFY(notes.fetchRecord(1));
+    QVERIFY(notes.record().text(PNO::Notes).startsWith(QLatin1String("{\\rtf1")));
+    QVERIFY(notes.record().text(PNO::Notes).contains(QLatin1String("Shorter")));
+    ctx.file(FileId::PNotas).close();
+  }
+
+  void dateEntryMustHoldADate() {
+    Context ctx(f->env, QStringLiteral("study"), 25000);
+    ctx.file(FileId::BStudy).open();
+    QVERIFY(ctx.file(FileId::BStudy).prime());
+    int response = -1;
+    FormWindow* w = runForm(ctx, QStringLiteral("DatedForm"), Request::Insert, &response);
+    auto* date = qobject_cast<QLineEdit*>(w->control(BST::Date));
+    date->setText(QStringLiteral("2024/13/40"));
+    QTest::mouseClick(w->okButton(), Qt::LeftButton);
+    QVERIFY(form(QStringLiteral("DatedForm")));
+    QCOMPARE(QApplication::focusWidget(), date);
+    date->setText(QStringLiteral("20240229"));
+    QTest::mouseClick(w->okButton(), Qt::LeftButton);
+    QCOMPARE(response, int(Response::Completed));
+    QCOMPARE(ctx.buffer(FileId::BStudy).number(BST::Date), dates::fromYmd(2024, 2, 29));
+    ctx.file(FileId::BStudy).close();
   }
   void init() { f = std::make_unique<WindowFixture>(); }
   void cleanup() { f.reset(); }

@@ -46,23 +46,23 @@ struct ControlConfig {
   bool required = false;  // a blank value stops OK; highlighted light rose
   bool readOnly = false;  // always read-only (View makes every entry read-only)
 
-  qint64 spinMin = 0, spinMax = 0;                    // Spin
-  QVariant checkedValue = 1, uncheckedValue = 0;      // Check
-  QStringList items;                                  // DropList texts
-  QVariantList itemValues;                            // DropList values (empty: the texts)
-  bool richText = false;                              // Memo: use memoFactory
-  bool toolbar = false;                               // Memo: with the formatting toolbar
-  ButtonConfig dateButton;                            // "Select a Date" beside a date entry
+  qint64 spinMin = 0, spinMax = 0;                // Spin
+  QVariant checkedValue = 1, uncheckedValue = 0;  // Check
+  QStringList items;                              // DropList texts
+  QVariantList itemValues;                        // DropList values (empty: the texts)
+  bool richText = false;                          // Memo: use memoFactory
+  bool toolbar = false;                           // Memo: with the formatting toolbar
+  ButtonConfig dateButton;                        // "Select a Date" beside a date entry
 };
 
 // A button beside a control that picks its value from another file.
 struct LookupConfig {
   ButtonConfig button;
-  QString name;         // object name of the button
-  FieldRef target;      // the form's field (its control gets the value)
-  QString procedure;    // the lookup list: "NTBookLookup"
-  KeyRef key;           // the lookup file's key on the value
-  FieldRef source;      // the lookup file's field copied back
+  QString name;       // object name of the button
+  FieldRef target;    // the form's field (its control gets the value)
+  QString procedure;  // the lookup list: "NTBookLookup"
+  KeyRef key;         // the lookup file's key on the value
+  FieldRef source;    // the lookup file's field copied back
 };
 
 struct FormExtraButton {
@@ -79,6 +79,13 @@ class MemoField {
   virtual void setValue(const QString& stored) = 0;
   virtual QString value() const = 0;
   virtual void setReadOnly(bool readOnly) = 0;
+  // Asked on OK, in tab order: false stops the save (the editor has told the
+  // user why and holds the focus). `what` names the field for messages.
+  virtual bool checkBeforeSave(const FieldDef& field, const QString& what) {
+    Q_UNUSED(field);
+    Q_UNUSED(what);
+    return true;
+  }
 };
 using MemoFactory = std::function<std::unique_ptr<MemoField>(QWidget* parent, const ControlConfig& control)>;
 

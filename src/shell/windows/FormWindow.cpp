@@ -172,12 +172,17 @@ void FormWindow::build() {
     otherButtons_.push_back(b);
     focusOrder_.push_back(b);
   }
-  ok_ =
-      makeButton(config_.ok.exists ? config_.ok : button(QStringLiteral("&OK"), {}, {}, {}), QStringLiteral("ok"), -1);
+  // A form always has OK and Cancel; without settings they sit at the bottom right.
+  const DluSize& sz = config_.size;
+  const ButtonConfig ok =
+      config_.ok.exists ? config_.ok : button(QStringLiteral("&OK"), {}, {}, {sz.w - 110, sz.h - 18, 49, 14});
+  const ButtonConfig cancel = config_.cancel.exists
+                                  ? config_.cancel
+                                  : button(QStringLiteral("&Cancel"), {}, {}, {sz.w - 57, sz.h - 18, 49, 14});
+  ok_ = makeButton(ok, QStringLiteral("ok"), -1);
   ok_->setDefault(true);
   connect(ok_, &QPushButton::clicked, this, &FormWindow::accept);
-  cancel_ = makeButton(config_.cancel.exists ? config_.cancel : button(QStringLiteral("&Cancel"), {}, {}, {}),
-                       QStringLiteral("cancel"), -1);
+  cancel_ = makeButton(cancel, QStringLiteral("cancel"), -1);
   connect(cancel_, &QPushButton::clicked, this, &FormWindow::reject);
   focusOrder_.push_back(ok_);
   focusOrder_.push_back(cancel_);
@@ -559,6 +564,23 @@ bool FormWindow::save() {
   }
 }
 
+// A control's own check: a date entry must hold a date (or nothing), a memo
+// editor may refuse its text.
+bool FormWindow::valid(Control& c) {
+  const ControlConfig& cfg = *c.cfg;
+  if (cfg.kind == ControlKind::Memo) {
+    QString what = cfg.prompt.isEmpty() ? cfg.field.name() : cfg.prompt;
+    what.remove(QLatin1Char('&'));
+    if (what.endsWith(QLatin1Char(':'))) what.chop(1);
+    return c.memo->checkBeforeSave(cfg.field.def(), what);
+  }
+  if (cfg.kind == ControlKind::Entry && (cfg.field.def().type == FieldType::Date || isDatePicture(cfg.picture))) {
+    qint64 day = 0;
+    return dates::parseEntry(static_cast<QLineEdit*>(c.widget)->text().trimmed(), &day);
+  }
+  return true;
+}
+
 void FormWindow::accept() {
   if (finished_) return;
   if (request_ == Request::View) {
@@ -568,7 +590,13 @@ void FormWindow::accept() {
   }
   for (QWidget* w : focusOrder_) {
     Control* c = controlOf(w);
-    if (!c || !c->cfg->required || !w->isEnabled()) continue;
+    if (!c || !w->isEnabled()) continue;
+    if (!valid(*c)) {
+      setTab(c->cfg->tab);
+      w->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+    if (!c->cfg->required) continue;
     const QVariant v = valueOf(*c);
     const bool blank = c->cfg->field.def().isText() ? v.toString().trimmed().isEmpty() : v.toLongLong() == 0;
     if (blank) {

@@ -92,6 +92,7 @@ class FormWindow : public QDialog {
   QPushButton* makeButton(const ButtonConfig& b, const QString& name, int tab);
   void setViewMode();
   bool save();
+  bool valid(Control& c);
   void help();
   void finish(Response response);
   Control* controlOf(FieldRef field) const;
