@@ -90,7 +90,8 @@ Status setPdfInfo(const QString& renderedPath, const QString& procedure, const Q
   out.close();
   try {
     QPDF pdf;
-    pdf.processFile(QFile::encodeName(renderedPath).constData());
+    const QByteArray inName = QFile::encodeName(renderedPath);
+    pdf.processFile(inName.constData());
     auto text = [](const QString& s) { return QPDFObjectHandle::newUnicodeString(s.toStdString()); };
     QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
     info.replaceKey("/Title", text(QString::fromLatin1(kPdfTitle)));
@@ -101,7 +102,9 @@ Status setPdfInfo(const QString& renderedPath, const QString& procedure, const Q
     info.replaceKey("/Producer", text(procedure));
     pdf.getTrailer().replaceKey("/Info", pdf.makeIndirectObject(info));
     pdf.getRoot().removeKey("/Metadata");
-    QPDFWriter writer(pdf, QFile::encodeName(out.fileName()).constData());
+    // QPDFWriter keeps the name's pointer until write(): hold the bytes here.
+    const QByteArray outName = QFile::encodeName(out.fileName());
+    QPDFWriter writer(pdf, outName.constData());
     writer.setStreamDataMode(qpdf_s_preserve);
     writer.write();
   } catch (const std::exception& e) {
