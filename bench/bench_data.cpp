@@ -37,8 +37,8 @@ class QuietSink : public MessageSink {
 QString folder() { return QDir::temp().filePath(QStringLiteral("vellumstone-bench-data")); }
 
 QString surname(std::mt19937& rng) {
-  static const char* kParts[] = {"van", "der", "berg", "mer", "we", "du", "plessis", "ko", "tze", "bo",
-                                 "tha", "smit", "jan", "se", "ven", "ter", "ro", "us", "kamp", "dal"};
+  static const char* kParts[] = {"van", "der",  "berg", "mer", "we",  "du",  "plessis", "ko", "tze",  "bo",
+                                 "tha", "smit", "jan",  "se",  "ven", "ter", "ro",      "us", "kamp", "dal"};
   QString s;
   const int n = 2 + int(rng() % 3);
   for (int i = 0; i < n; ++i) s += QLatin1String(kParts[rng() % 20]);
@@ -70,7 +70,8 @@ void build(FileId file, qint64 n, const std::function<void(sql::Statement&, qint
   c.open(path, SQLITE_OPEN_READWRITE);
   QStringList keys;
   {
-    sql::Statement st = c.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?"));
+    sql::Statement st =
+        c.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?"));
     st.bind(1, QString::fromLatin1(d.label));
     while (st.step() == SQLITE_ROW) keys << st.column(0).toString();
   }
@@ -157,10 +158,11 @@ void readRow(sqlite3_stmt* s, std::vector<QVariant>* out) {
   const int n = sqlite3_column_count(s);
   out->resize(size_t(n));
   for (int i = 0; i < n; ++i) {
-    if (sqlite3_column_type(s, i) == SQLITE_INTEGER) (*out)[size_t(i)] = qint64(sqlite3_column_int64(s, i));
+    if (sqlite3_column_type(s, i) == SQLITE_INTEGER)
+      (*out)[size_t(i)] = qint64(sqlite3_column_int64(s, i));
     else
-      (*out)[size_t(i)] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
-                                            sqlite3_column_bytes(s, i));
+      (*out)[size_t(i)] =
+          QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
   }
 }
 
@@ -274,8 +276,8 @@ void BM_Fetch_Bare(benchmark::State& state) {
   const FileId id = state.range(0) ? FileId::PNotas : FileId::Contacts;
   const qint64 n = state.range(0) ? kNotes : kContacts;
   BareSide b(id);
-  sqlite3_stmt* st = b.prepare(state.range(0) ? "SELECT * FROM PNotas WHERE rowid = ?"
-                                               : "SELECT * FROM Contacts WHERE rowid = ?");
+  sqlite3_stmt* st =
+      b.prepare(state.range(0) ? "SELECT * FROM PNotas WHERE rowid = ?" : "SELECT * FROM Contacts WHERE rowid = ?");
   std::mt19937 rng(7);
   std::vector<QVariant> row;
   for (auto _ : state) {
@@ -334,11 +336,10 @@ void BM_Page_Bare(benchmark::State& state) {
   const char* cols =
       "SELECT rowid, RecNumber, Surname, Name, Code, TelNumber, FaxNumber, CellNumber, Email, Tag FROM Contacts ";
   const std::string sql =
-      std::string(cols) +
-      (page == First  ? "ORDER BY Surname, rowid LIMIT 30"
-       : page == Next ? "WHERE Surname >= ?1 AND (Surname > ?1 OR (Surname = ?1 AND rowid > ?2)) "
-                        "ORDER BY Surname, rowid LIMIT 30"
-                      : "WHERE Surname >= ?1 ORDER BY Surname, rowid LIMIT 30");
+      std::string(cols) + (page == First  ? "ORDER BY Surname, rowid LIMIT 30"
+                           : page == Next ? "WHERE Surname >= ?1 AND (Surname > ?1 OR (Surname = ?1 AND rowid > ?2)) "
+                                            "ORDER BY Surname, rowid LIMIT 30"
+                                          : "WHERE Surname >= ?1 ORDER BY Surname, rowid LIMIT 30");
   sqlite3_stmt* st = b.prepare(sql.c_str());
   std::vector<std::vector<QVariant>> rows;
   for (auto _ : state) {
@@ -357,10 +358,10 @@ void BM_Page_Bare(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Add_Bare)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_Add_Store)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_AddReserved_Bare)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_AddReserved_Store)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_Add_Bare)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_Add_Store)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_AddReserved_Bare)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_AddReserved_Store)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_Fetch_Bare)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Fetch_Store)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Page_Bare)->Arg(First)->Arg(Next)->Arg(Middle)->Unit(benchmark::kMicrosecond);

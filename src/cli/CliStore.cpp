@@ -171,8 +171,10 @@ int cmdList(StoreContext& ctx, const FileDef& d, const QStringList& args) {
       limit = v.toLongLong(&ok);
       if (!ok || limit < 0) return usage(usageText);
     } else if (a == QLatin1String("--format")) {
-      if (v == QLatin1String("csv")) csv = true;
-      else if (v != QLatin1String("jsonl")) return usage(usageText);
+      if (v == QLatin1String("csv"))
+        csv = true;
+      else if (v != QLatin1String("jsonl"))
+        return usage(usageText);
     } else {
       return usage(usageText);
     }
@@ -258,7 +260,7 @@ void printError(const QString& text) {
 }
 
 bool isStoreCommand(const QString& c) {
-  static const QStringList kCommands = {QStringLiteral("files"), QStringLiteral("add"),  QStringLiteral("get"),
+  static const QStringList kCommands = {QStringLiteral("files"), QStringLiteral("add"),    QStringLiteral("get"),
                                         QStringLiteral("set"),   QStringLiteral("delete"), QStringLiteral("list"),
                                         QStringLiteral("check")};
   return kCommands.contains(c);
@@ -276,11 +278,16 @@ int runStoreCommand(const QString& folder, const QStringList& args) {
   FileManager& f = ctx.file(d->id);
   f.open();
   int rc = kExitUsage;
-  if (command == QLatin1String("add")) rc = cmdAdd(ctx, *d, args);
-  else if (command == QLatin1String("get")) rc = cmdGet(ctx, *d, args);
-  else if (command == QLatin1String("set")) rc = cmdSet(ctx, *d, args);
-  else if (command == QLatin1String("delete")) rc = cmdDelete(ctx, *d, args);
-  else if (command == QLatin1String("list")) rc = cmdList(ctx, *d, args);
+  if (command == QLatin1String("add"))
+    rc = cmdAdd(ctx, *d, args);
+  else if (command == QLatin1String("get"))
+    rc = cmdGet(ctx, *d, args);
+  else if (command == QLatin1String("set"))
+    rc = cmdSet(ctx, *d, args);
+  else if (command == QLatin1String("delete"))
+    rc = cmdDelete(ctx, *d, args);
+  else if (command == QLatin1String("list"))
+    rc = cmdList(ctx, *d, args);
   f.close();
   if (sink.sawFatal()) rc = kExitFailed;
   return rc;

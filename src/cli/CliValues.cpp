@@ -65,7 +65,9 @@ bool parseFieldValue(const FieldDef& field, const QString& text, QVariant* out, 
       *out = day;
       return true;
     }
-    default: *out = text; return true;
+    default:
+      *out = text;
+      return true;
   }
 }
 
@@ -92,12 +94,16 @@ bool applyAssignment(RecordBuffer& record, const Assignment& a, QString* error) 
 
 QString formatValue(const FieldDef& field, const QVariant& value) {
   switch (field.type) {
-    case FieldType::Date: return dates::formatSlashes(value.toLongLong());
-    case FieldType::Real: return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case FieldType::Date:
+      return dates::formatSlashes(value.toLongLong());
+    case FieldType::Real:
+      return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
     case FieldType::Long:
     case FieldType::Byte:
-    case FieldType::Decimal: return QString::number(value.toLongLong());
-    default: return RecordBuffer::normalized(field, value).toString();
+    case FieldType::Decimal:
+      return QString::number(value.toLongLong());
+    default:
+      return RecordBuffer::normalized(field, value).toString();
   }
 }
 
@@ -109,14 +115,26 @@ QString jsonString(const QString& s) {
   out += QLatin1Char('"');
   for (const QChar c : s) {
     switch (c.unicode()) {
-      case '"': out += QLatin1String("\\\""); break;
-      case '\\': out += QLatin1String("\\\\"); break;
-      case '\n': out += QLatin1String("\\n"); break;
-      case '\r': out += QLatin1String("\\r"); break;
-      case '\t': out += QLatin1String("\\t"); break;
+      case '"':
+        out += QLatin1String("\\\"");
+        break;
+      case '\\':
+        out += QLatin1String("\\\\");
+        break;
+      case '\n':
+        out += QLatin1String("\\n");
+        break;
+      case '\r':
+        out += QLatin1String("\\r");
+        break;
+      case '\t':
+        out += QLatin1String("\\t");
+        break;
       default:
-        if (c.unicode() < 0x20) out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-        else out += c;
+        if (c.unicode() < 0x20)
+          out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+          out += c;
     }
   }
   out += QLatin1Char('"');
@@ -157,8 +175,7 @@ QString csvHeader(const FileDef& file, const std::vector<int>& fields) {
 
 QString csvLine(const FileDef& file, const std::vector<int>& fields, const std::vector<QVariant>& values) {
   QStringList cells;
-  for (size_t i = 0; i < fields.size(); ++i)
-    cells << csvField(formatValue(file.fields[size_t(fields[i])], values[i]));
+  for (size_t i = 0; i < fields.size(); ++i) cells << csvField(formatValue(file.fields[size_t(fields[i])], values[i]));
   return cells.join(QLatin1Char(','));
 }
 

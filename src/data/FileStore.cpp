@@ -36,9 +36,8 @@ FileStore::FileStore(FileId id, const StoreConfig& config) : id_(id), config_(co
   }
   texts_.selectRecord = QStringLiteral("SELECT ") + selectList(all) + QStringLiteral(" FROM ") + table() +
                         QStringLiteral(" WHERE rowid = ?");
-  texts_.insertRecord =
-      QStringLiteral("INSERT INTO ") + table() + QStringLiteral(" (") + columns + QStringLiteral(") VALUES (") + marks +
-      QStringLiteral(")");
+  texts_.insertRecord = QStringLiteral("INSERT INTO ") + table() + QStringLiteral(" (") + columns +
+                        QStringLiteral(") VALUES (") + marks + QStringLiteral(")");
   texts_.updateRecord =
       QStringLiteral("UPDATE ") + table() + QStringLiteral(" SET ") + assignments + QStringLiteral(" WHERE rowid = ?");
   texts_.deleteRecord = QStringLiteral("DELETE FROM ") + table() + QStringLiteral(" WHERE rowid = ?");
@@ -72,14 +71,20 @@ Status FileStore::fromSqlite(int rc) const {
   switch (rc & 0xFF) {
     case SQLITE_OK:
     case SQLITE_DONE:
-    case SQLITE_ROW: return Status::ok();
-    case SQLITE_CONSTRAINT: return Status::error(Status::Duplicate, text);
+    case SQLITE_ROW:
+      return Status::ok();
+    case SQLITE_CONSTRAINT:
+      return Status::error(Status::Duplicate, text);
     case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: return Status::error(Status::Corrupt, text);
+    case SQLITE_NOTADB:
+      return Status::error(Status::Corrupt, text);
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return Status::error(Status::Busy, text);
-    case SQLITE_READONLY: return Status::error(Status::ReadOnly, text);
-    default: return Status::error(Status::IO, text);
+    case SQLITE_LOCKED:
+      return Status::error(Status::Busy, text);
+    case SQLITE_READONLY:
+      return Status::error(Status::ReadOnly, text);
+    default:
+      return Status::error(Status::IO, text);
   }
 }
 
@@ -104,10 +109,18 @@ Status FileStore::createSchema() {
     }
     switch (f.type) {
       case FieldType::String:
-      case FieldType::PString: sql += QStringLiteral(" TEXT NOT NULL DEFAULT '' COLLATE VSCASE"); break;
-      case FieldType::Memo: sql += QStringLiteral(" TEXT NOT NULL DEFAULT ''"); break;
-      case FieldType::Real: sql += QStringLiteral(" REAL NOT NULL DEFAULT 0"); break;
-      default: sql += QStringLiteral(" INTEGER NOT NULL DEFAULT 0"); break;
+      case FieldType::PString:
+        sql += QStringLiteral(" TEXT NOT NULL DEFAULT '' COLLATE VSCASE");
+        break;
+      case FieldType::Memo:
+        sql += QStringLiteral(" TEXT NOT NULL DEFAULT ''");
+        break;
+      case FieldType::Real:
+        sql += QStringLiteral(" REAL NOT NULL DEFAULT 0");
+        break;
+      default:
+        sql += QStringLiteral(" INTEGER NOT NULL DEFAULT 0");
+        break;
     }
   }
   sql += QStringLiteral(");");
@@ -133,8 +146,8 @@ Status FileStore::storePassword() {
   sql::Statement st = db_.prepare(QStringLiteral("INSERT INTO _vs_owner (salt, hash) VALUES (?, ?)"));
   if (!st) return fromSqlite(db_.extendedError());
   sqlite3_bind_blob(st.get(), 1, salt.constData(), int(salt.size()), SQLITE_TRANSIENT);
-  const QByteArray hash = passwordHash(salt, config_.ownerPassword.isEmpty() ? ownerPasswordSetting()
-                                                                              : config_.ownerPassword);
+  const QByteArray hash =
+      passwordHash(salt, config_.ownerPassword.isEmpty() ? ownerPasswordSetting() : config_.ownerPassword);
   sqlite3_bind_blob(st.get(), 2, hash.constData(), int(hash.size()), SQLITE_TRANSIENT);
   return fromSqlite(st.step());
 }
@@ -167,8 +180,9 @@ FileStore::OpenResult FileStore::create(QString* error) {
   // place without replacing anything, so another window or program that
   // creates the same file at the same moment never sees a half-made file and
   // never loses its own: the loser opens the winner's file.
-  const QString fresh = p + QStringLiteral(".new-%1-%2").arg(QCoreApplication::applicationPid()).arg(
-                                QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+  const QString fresh = p + QStringLiteral(".new-%1-%2")
+                                .arg(QCoreApplication::applicationPid())
+                                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
   auto discard = [&] {
     close();
     for (const char* side : {"", "-wal", "-shm", "-journal"}) QFile::remove(fresh + QLatin1String(side));
@@ -253,8 +267,9 @@ FileStore::OpenResult FileStore::open(bool readOnly, QString* error) {
     // are not yet in the file: read past them, the file would look older
     // than it is, or half-written.
     if (hasUnfinishedJournal()) {
-      *error = QStringLiteral("the file has unfinished changes in its journal, which need write access to be "
-                              "completed");
+      *error = QStringLiteral(
+          "the file has unfinished changes in its journal, which need write access to be "
+          "completed");
       close();
       return OpenResult::Failed;
     }
@@ -348,7 +363,8 @@ Status FileStore::checkKeys() {
     const int rc = st.step();
     if (rc != SQLITE_ROW) return fromSqlite(rc);
     if (st.columnInt(0) != rows)
-      return Status::error(Status::Corrupt, QStringLiteral("key %1 does not match the records").arg(QLatin1String(k.name)));
+      return Status::error(Status::Corrupt,
+                           QStringLiteral("key %1 does not match the records").arg(QLatin1String(k.name)));
   }
   return Status::ok();
 }

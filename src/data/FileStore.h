@@ -45,11 +45,11 @@ class FileStore {
   void close();
 
   // SQL pieces.
-  QString table() const;                 // quoted table name
-  QString column(int field) const;       // quoted column name
+  QString table() const;                                     // quoted table name
+  QString column(int field) const;                           // quoted column name
   QString selectList(const std::vector<int>& fields) const;  // rowid first
   bool rowidIsRecordNumber() const { return def().recordNumberField() >= 0; }
-  QString rowid() const;                 // column used as the row identity
+  QString rowid() const;  // column used as the row identity
 
   // The statements every record operation uses, built once per file:
   // every field of one record by rowid; the highest record number; a new
@@ -65,7 +65,7 @@ class FileStore {
   Status commit();
   void rollback();
 
-  Status fromSqlite(int rc) const;       // a Status with the connection's error text
+  Status fromSqlite(int rc) const;  // a Status with the connection's error text
   void noteOwnChange() { ++ownChanges_; }
   qint64 dataVersion();
 

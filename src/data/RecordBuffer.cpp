@@ -54,10 +54,14 @@ QVariant RecordBuffer::normalized(const FieldDef& d, const QVariant& value) {
       qint64 v = 0;
       if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
         const double r = value.toDouble();
-        if (!std::isfinite(r)) v = 0;
-        else if (r >= 9.0e18) v = d.maxValue();
-        else if (r <= -9.0e18) v = d.minValue();
-        else v = qint64(r);
+        if (!std::isfinite(r))
+          v = 0;
+        else if (r >= 9.0e18)
+          v = d.maxValue();
+        else if (r <= -9.0e18)
+          v = d.minValue();
+        else
+          v = qint64(r);
       } else {
         v = value.toLongLong();
       }

@@ -18,9 +18,12 @@ char32_t decode(const unsigned char* p, int n, int* used) {
   }
   int len = 0;
   char32_t cp = 0;
-  if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1F;
-  else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0F;
-  else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07;
+  if ((c & 0xE0) == 0xC0)
+    len = 2, cp = c & 0x1F;
+  else if ((c & 0xF0) == 0xE0)
+    len = 3, cp = c & 0x0F;
+  else if ((c & 0xF8) == 0xF0)
+    len = 4, cp = c & 0x07;
   else {
     *used = 1;
     return 0xDC00 + c;  // a lone byte: map into the low-surrogate range
@@ -85,7 +88,9 @@ void Statement::reset() {
 void Statement::bind(int index, const QVariant& v) {
   switch (v.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float: sqlite3_bind_double(s_, index, v.toDouble()); break;
+    case QMetaType::Float:
+      sqlite3_bind_double(s_, index, v.toDouble());
+      break;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -95,8 +100,12 @@ void Statement::bind(int index, const QVariant& v) {
     case QMetaType::UShort:
     case QMetaType::UChar:
     case QMetaType::Char:
-    case QMetaType::Bool: sqlite3_bind_int64(s_, index, v.toLongLong()); break;
-    case QMetaType::UnknownType: sqlite3_bind_null(s_, index); break;
+    case QMetaType::Bool:
+      sqlite3_bind_int64(s_, index, v.toLongLong());
+      break;
+    case QMetaType::UnknownType:
+      sqlite3_bind_null(s_, index);
+      break;
     default: {
       const QByteArray utf8 = v.toString().toUtf8();
       sqlite3_bind_text(s_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
@@ -108,9 +117,12 @@ int Statement::step() { return sqlite3_step(s_); }
 
 QVariant Statement::column(int i) const {
   switch (sqlite3_column_type(s_, i)) {
-    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(s_, i)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(s_, i));
-    case SQLITE_NULL: return QVariant();
+    case SQLITE_INTEGER:
+      return QVariant(qint64(sqlite3_column_int64(s_, i)));
+    case SQLITE_FLOAT:
+      return QVariant(sqlite3_column_double(s_, i));
+    case SQLITE_NULL:
+      return QVariant();
     default: {
       const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s_, i));
       return QVariant(QString::fromUtf8(t, sqlite3_column_bytes(s_, i)));

@@ -12,8 +12,8 @@
 
 #include <QString>
 #include <QVariant>
-#include <unordered_map>
 #include <memory>
+#include <unordered_map>
 
 namespace vs::sql {
 
@@ -44,7 +44,7 @@ class Statement {
   explicit operator bool() const { return s_ != nullptr; }
   void reset();
   void bind(int index, const QVariant& v);  // 1-based
-  int step();                                // SQLITE_ROW, SQLITE_DONE or an error
+  int step();                               // SQLITE_ROW, SQLITE_DONE or an error
   QVariant column(int i) const;
   qint64 columnInt(int i) const { return sqlite3_column_int64(s_, i); }
 

@@ -25,8 +25,10 @@ bool needsCheck(const QString& path) {
 }
 void markChecked(const QString& path, bool checked) {
   QMutexLocker lock(&g_checkedMutex);
-  if (checked) g_checked.insert(path);
-  else g_checked.remove(path);
+  if (checked)
+    g_checked.insert(path);
+  else
+    g_checked.remove(path);
 }
 
 constexpr int kAttemptsPerRound = 3;
@@ -47,7 +49,12 @@ SortOrder keyOrder(KeyRef key) {
 // ---------------------------------------------------------------------------
 
 FileManager::FileManager(FileId id, const StoreConfig& config, MessageSink& sink, const QString* procedure)
-    : id_(id), config_(config), sink_(sink), procedure_(procedure), record_(id), watched_(id),
+    : id_(id),
+      config_(config),
+      sink_(sink),
+      procedure_(procedure),
+      record_(id),
+      watched_(id),
       store_(std::make_unique<FileStore>(id, config)) {}
 
 FileManager::~FileManager() {
@@ -67,7 +74,6 @@ void FileManager::close() {
 
 bool FileManager::isReallyOpen() const { return store_->isOpen(); }
 bool FileManager::isReadOnly() const { return store_->readOnly(); }
-
 
 Status FileManager::ensureOpen() {
   if (reopen_) {
@@ -96,7 +102,8 @@ Status FileManager::ensureOpen() {
         r = store_->open(false, &error);
     }
     switch (r) {
-      case FileStore::OpenResult::Ok: break;
+      case FileStore::OpenResult::Ok:
+        break;
       case FileStore::OpenResult::Missing: {
         QString createError;
         if (store_->create(&createError) != FileStore::OpenResult::Ok)
@@ -104,7 +111,8 @@ Status FileManager::ensureOpen() {
         markChecked(store_->path(), true);  // a new file has nothing to check
         continue;
       }
-      case FileStore::OpenResult::CreateFailed: return fatal(MsgId::FileCreationError, error);
+      case FileStore::OpenResult::CreateFailed:
+        return fatal(MsgId::FileCreationError, error);
       case FileStore::OpenResult::Denied:
         if (!readOnly) {
           readOnly = true;
@@ -124,7 +132,8 @@ Status FileManager::ensureOpen() {
           if (!rs) return fatal(MsgId::KeyNotBuilt, rs.text());
         }
         continue;
-      case FileStore::OpenResult::Failed: return fatal(MsgId::FileAccessError, error);
+      case FileStore::OpenResult::Failed:
+        return fatal(MsgId::FileAccessError, error);
     }
     // Open. The first open of the file in this run looks for damaged keys.
     if (needsCheck(store_->path())) {
@@ -188,8 +197,10 @@ Status FileManager::fetchRecord(qint64 recno) {
     if (rc != SQLITE_ROW) return afterFailure(store_->fromSqlite(rc));
     const FileDef& d = def();
     for (int i = 0; i < int(d.fields.size()); ++i) {
-      if (d.fields[size_t(i)].isMemo()) record_.setRaw(i, st.column(i + 1).toString());
-      else record_.set(i, st.column(i + 1));
+      if (d.fields[size_t(i)].isMemo())
+        record_.setRaw(i, st.column(i + 1).toString());
+      else
+        record_.set(i, st.column(i + 1));
     }
   }
   currentRowid_ = recno;
@@ -199,12 +210,12 @@ Status FileManager::fetchRecord(qint64 recno) {
 
 Status FileManager::readFields(qint64 recno, const std::vector<int>& fields, std::vector<QVariant>* values) {
   if (Status s = ensureOpen(); !s) return s;
-  const bool whole = fields.size() == def().fields.size() &&
-                     std::equal(fields.begin(), fields.end(), allFieldsOf(def()).begin());
-  sql::Statement st = store_->db().prepare(
-      whole ? store_->sqlTexts().selectRecord
-            : QStringLiteral("SELECT ") + store_->selectList(fields) + QStringLiteral(" FROM ") + store_->table() +
-                  QStringLiteral(" WHERE rowid = ?"));
+  const bool whole =
+      fields.size() == def().fields.size() && std::equal(fields.begin(), fields.end(), allFieldsOf(def()).begin());
+  sql::Statement st =
+      store_->db().prepare(whole ? store_->sqlTexts().selectRecord
+                                 : QStringLiteral("SELECT ") + store_->selectList(fields) + QStringLiteral(" FROM ") +
+                                       store_->table() + QStringLiteral(" WHERE rowid = ?"));
   if (!st) return store_->fromSqlite(store_->db().extendedError());
   st.bind(1, recno);
   const int rc = st.step();
@@ -370,7 +381,8 @@ Status FileManager::rowAt(const SortOrder& order, const Condition* filter, qint6
     params = filter->params;
   }
   sql += QStringLiteral(" ORDER BY ");
-  for (const SortTerm& t : order) sql += store_->column(t.field) + (t.descending ? QStringLiteral(" DESC, ") : QStringLiteral(", "));
+  for (const SortTerm& t : order)
+    sql += store_->column(t.field) + (t.descending ? QStringLiteral(" DESC, ") : QStringLiteral(", "));
   sql += QStringLiteral("rowid LIMIT 1 OFFSET ?");
   params.push_back(offset < 0 ? 0 : offset);
   sql::Statement st = store_->db().prepare(sql);
@@ -450,7 +462,8 @@ Status FileManager::numberOnce(qint64* number, const RecordBuffer* whole) {
       return store_->fromSqlite(store_->db().extendedError());
     }
     const int rc = st.step();
-    if (rc == SQLITE_ROW) next = st.columnInt(0) + 1;
+    if (rc == SQLITE_ROW)
+      next = st.columnInt(0) + 1;
     else if (rc != SQLITE_DONE) {
       const Status e = store_->fromSqlite(rc);
       st = sql::Statement();
@@ -470,7 +483,8 @@ Status FileManager::numberOnce(qint64* number, const RecordBuffer* whole) {
       return store_->fromSqlite(store_->db().extendedError());
     }
     if (whole) {
-      for (int i = 0; i < int(def().fields.size()); ++i) st.bind(i + 1, i == recField ? QVariant(next) : whole->value(i));
+      for (int i = 0; i < int(def().fields.size()); ++i)
+        st.bind(i + 1, i == recField ? QVariant(next) : whole->value(i));
     } else {
       st.bind(1, next);
     }
@@ -509,7 +523,8 @@ Status FileManager::numberAndAdd(const RecordBuffer* whole, qint64* number) {
       }
     }
     args.errorText = last.text();
-    if (sink_.show(MsgId::AutoIncrementError, args) != Answer::Yes) return Status::error(Status::Cancelled, last.text());
+    if (sink_.show(MsgId::AutoIncrementError, args) != Answer::Yes)
+      return Status::error(Status::Cancelled, last.text());
   }
 }
 
@@ -622,8 +637,7 @@ Status FileManager::insert() {
     return afterFailure(result);
   }
   store_->noteOwnChange();
-  currentRowid_ = recField >= 0 ? record_.number(recField)
-                                : sqlite3_last_insert_rowid(store_->db().db());
+  currentRowid_ = recField >= 0 ? record_.number(recField) : sqlite3_last_insert_rowid(store_->db().db());
   if (recField >= 0 && reserved_) {
     record_.set(recField, reserved_);
     currentRowid_ = reserved_;

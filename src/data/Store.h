@@ -64,7 +64,7 @@ struct Condition {
 };
 
 struct Row {
-  qint64 recno = 0;             // the record's storage identity
+  qint64 recno = 0;              // the record's storage identity
   std::vector<QVariant> values;  // the requested fields, in request order
 };
 

@@ -3,10 +3,11 @@
 // permissions) the command runs under setpriv as nobody/nogroup.
 #pragma once
 
+#include <unistd.h>
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <unistd.h>
 
 namespace vs::test {
 
@@ -16,9 +17,7 @@ struct CliResult {
   QString err;
 };
 
-inline QString cliPath() {
-  return qEnvironmentVariable("VS_BINARY_DIR") + QStringLiteral("/src/cli/vellumstone-cli");
-}
+inline QString cliPath() { return qEnvironmentVariable("VS_BINARY_DIR") + QStringLiteral("/src/cli/vellumstone-cli"); }
 
 inline bool runningAsRoot() { return geteuid() == 0; }
 

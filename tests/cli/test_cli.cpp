@@ -11,7 +11,9 @@ class TestCli : public QObject {
 
  private:
   std::unique_ptr<vs::test::TempWorkdir> dir_;
-  vs::test::CliResult cli(QStringList args) { return runCli(QStringList{QStringLiteral("--dir"), dir_->path()} + args); }
+  vs::test::CliResult cli(QStringList args) {
+    return runCli(QStringList{QStringLiteral("--dir"), dir_->path()} + args);
+  }
   QString ok(const QStringList& args) {
     const vs::test::CliResult r = cli(args);
     if (r.exitCode != 0) qWarning("%s: %s", qPrintable(args.join(' ')), qPrintable(r.err));
@@ -31,7 +33,8 @@ class TestCli : public QObject {
              QStringLiteral("1"));
     QCOMPARE(ok({"get", "PNotas", "1"}),
              QStringLiteral("{\"PNO:RecNumber\":1,\"PNO:Book\":\"ABCDEFGHIJKLMNOPQRSTUVWXY\",\"PNO:Chap\":150,"
-                            "\"PNO:Verse\":\"1-3\",\"PNO:Notes\":\"Line one\\n\\\"quoted\\\", and \\\\ more\\n\",\"PNO:CrossRef\":\"\"}"));
+                            "\"PNO:Verse\":\"1-3\",\"PNO:Notes\":\"Line one\\n\\\"quoted\\\", and \\\\ "
+                            "more\\n\",\"PNO:CrossRef\":\"\"}"));
     QCOMPARE(ok({"set", "PNotas", "1", "PNO:Chap=2000", "PNO:Verse="}), QString());
     QCOMPARE(ok({"list", "PNotas", "--format", "csv"}),
              QStringLiteral("PNO:RecNumber,PNO:Book,PNO:Chap,PNO:Verse,PNO:Notes,PNO:CrossRef\n"
@@ -55,7 +58,8 @@ class TestCli : public QObject {
   }
 
   void datesAndKeyOrders() {
-    for (const char* d : {"2023/06/22", "", "20151224", "1801/01/01"}) ok({"add", "Sermons", QStringLiteral("SER:Date=") + d});
+    for (const char* d : {"2023/06/22", "", "20151224", "1801/01/01"})
+      ok({"add", "Sermons", QStringLiteral("SER:Date=") + d});
     QCOMPARE(ok({"list", "Sermons", "--key", "ser:keydate", "--format", "csv"}).split('\n').mid(1),
              (QStringList{"1,2023/06/22,,,,", "3,2015/12/24,,,,", "4,1801/01/01,,,,", "2,,,,,"}));
     QCOMPARE(ok({"list", "Sermons", "--key", "SER:KeyDate", "--from", "2015/12/24", "--limit", "2"}),

@@ -17,7 +17,8 @@ using test::CliResult;
 
 namespace {
 
-const QString kAccessDenied = QStringLiteral("Access Denied: Could not get write access to PNotas so trying read-only.\n");
+const QString kAccessDenied =
+    QStringLiteral("Access Denied: Could not get write access to PNotas so trying read-only.\n");
 
 QByteArray contents(const QString& path) {
   QFile f(path);

@@ -122,7 +122,8 @@ class TestStore : public QObject {
     WriteLock lock(pnotas());
     sink_.answers << Answer::Yes << Answer::No;
     QCOMPARE(f.prime().code(), Status::Cancelled);
-    QCOMPARE(sink_.titles(), (QStringList{QStringLiteral("Auto Increment Error"), QStringLiteral("Auto Increment Error")}));
+    QCOMPARE(sink_.titles(),
+             (QStringList{QStringLiteral("Auto Increment Error"), QStringLiteral("Auto Increment Error")}));
     QCOMPARE(sink_.shown.front().text, QStringLiteral("Attempts to automatically number this record have failed.\n"
                                                       "File: PNotas\nKey: PNO:KeyNommer\n"
                                                       "Error: database is locked.\nTry Again?"));
@@ -186,8 +187,9 @@ class TestStore : public QObject {
       } else {
         guard.open(pnotas(), SQLITE_OPEN_READWRITE);
         QCOMPARE(guard.exec(QStringLiteral(
-                     "CREATE TRIGGER refuse BEFORE %1 ON PNotas BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                     .arg(remove ? "DELETE" : "UPDATE")), SQLITE_OK);
+                                "CREATE TRIGGER refuse BEFORE %1 ON PNotas BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                                .arg(remove ? "DELETE" : "UPDATE")),
+                 SQLITE_OK);
       }
       QVERIFY(!(remove ? f.remove() : f.update()));
       if (!locked) QCOMPARE(guard.exec(QStringLiteral("DROP TRIGGER refuse")), SQLITE_OK);
@@ -285,14 +287,14 @@ class TestStore : public QObject {
     const QString s26 = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");  // one character, two UTF-16 units
     QTest::newRow("STRING 25 cuts the 26th") << PNO::Book << QVariant(s26) << QVariant(s26.left(25));
-    QTest::newRow("STRING counts characters") << PNO::Verse << QVariant(clef.repeated(21))
-                                              << QVariant(clef.repeated(20));
+    QTest::newRow("STRING counts characters")
+        << PNO::Verse << QVariant(clef.repeated(21)) << QVariant(clef.repeated(20));
     QTest::newRow("trailing blanks dropped") << PNO::Verse << QVariant("28-30   ") << QVariant("28-30");
     QTest::newRow("PSTRING 46 keeps 45") << SER::Theme << QVariant(QString(50, 'x')) << QVariant(QString(45, 'x'));
-    QTest::newRow("memo cut at its maximum") << SER::Readings << QVariant(QString(50001, 'r'))
-                                             << QVariant(QString(50000, 'r'));
-    QTest::newRow("memo maximum in characters") << SER::Hymns << QVariant(clef.repeated(50001))
-                                                << QVariant(clef.repeated(50000));
+    QTest::newRow("memo cut at its maximum")
+        << SER::Readings << QVariant(QString(50001, 'r')) << QVariant(QString(50000, 'r'));
+    QTest::newRow("memo maximum in characters")
+        << SER::Hymns << QVariant(clef.repeated(50001)) << QVariant(clef.repeated(50000));
     QTest::newRow("DECIMAL 2 holds 999") << PNO::Chap << QVariant(150) << QVariant(qint64(150));
     QTest::newRow("DECIMAL 2 clamps") << PNO::Chap << QVariant(100000) << QVariant(qint64(999));
     QTest::newRow("DECIMAL 1 clamps") << SET::RecNumber << QVariant(12) << QVariant(qint64(9));
