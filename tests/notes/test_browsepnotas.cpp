@@ -160,21 +160,21 @@ class TestBrowsePNotas : public QObject {
 
   void locator_data() {
     QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("sortColumn");  // a header click first; -1: none
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("book");
-    QTest::newRow("tab 1: number 5") << 0 << "5"
-                                     << "Book5";
-    QTest::newRow("tab 1: next number after a gap") << 0 << "4"
-                                                    << "Book5";
-    QTest::newRow("tab 2: J") << 1 << "J"
-                              << "James";
-    QTest::newRow("tab 2: lower case j") << 1 << "j"
-                                         << "James";
-    QTest::newRow("tab 2: next book after the letter") << 1 << "K"
-                                                       << "Luke";
+    // clang-format off
+    QTest::newRow("tab 1: number 5")                   << 0 << -1 << "5" << "Book5";
+    QTest::newRow("tab 1: next number after a gap")    << 0 << -1 << "4" << "Book5";
+    QTest::newRow("tab 2: J")                          << 1 << -1 << "J" << "James";
+    QTest::newRow("tab 2: lower case j")               << 1 << -1 << "j" << "James";
+    QTest::newRow("tab 2: next book after the letter") << 1 << -1 << "K" << "Luke";
+    QTest::newRow("tab 1 sorted by Book header")       << 0 << 1  << "L" << "Luke";
+    // clang-format on
   }
   void locator() {
     QFETCH(int, tab);
+    QFETCH(int, sortColumn);
     QFETCH(QString, keys);
     // Numbers 1..6 with 4 deleted; books in another order than the numbers.
     for (const char* b : {"Romans", "Acts", "Luke", "Gone", "Book5", "James"})
@@ -184,10 +184,19 @@ class TestBrowsePNotas : public QObject {
     QVERIFY(other.remove());
     ListWindow* list = f->startList();
     list->setCurrentTab(tab);
+    if (sortColumn >= 0) {
+      QTest::mouseClick(list->view()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                        QPoint(list->view()->columnViewportPosition(sortColumn) + 5, 5));
+      QCOMPARE(NotesFixture::shown(list), (QStringList{"Acts", "Book5", "James", "Luke", "Romans"}));
+    }
     QTest::keyClicks(list->view(), keys);
     QTEST(NotesFixture::highlighted(list), "book");
     QCOMPARE(NotesFixture::paneText(list, PNO::Notes), QString());
     QCOMPARE(list->context().buffer(PNO::File).text(PNO::Book), NotesFixture::highlighted(list));
+    if (sortColumn >= 0) {  // another tab clears the header sort
+      list->setCurrentTab(2);
+      QVERIFY(list->headerSort().empty());
+    }
   }
 
   // On tab 2 a note whose book is changed in the form shows at its new
