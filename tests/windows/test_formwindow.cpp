@@ -15,7 +15,7 @@
 #include "shell/windows/DialogUnits.h"
 #include "shell/windows/FocusHighlight.h"
 #include "shell/windows/Procedures.h"
-#include "shell/windows/RichMemo.h"
+#include "shell/windows/RichMemoField.h"
 
 using namespace vs;
 using vs::test::WindowFixture;

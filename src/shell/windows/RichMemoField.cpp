@@ -22,6 +22,10 @@ class RichMemoField : public MemoField {
   void setValue(const QString& stored) override { editor_->setMemo(stored); }
   QString value() const override { return editor_->memo(); }
   void setReadOnly(bool readOnly) override { editor_->setReadOnly(readOnly); }
+  // An RTF memo is never cut: one too long for its field stops OK.
+  bool checkBeforeSave(const FieldDef& field, const QString& what) override {
+    return editor_->checkLength(field.maxChars(), what);
+  }
   MemoEditor* editor() const { return editor_; }
 
  private:

@@ -6,7 +6,8 @@
 // exactly the text it was given, so it never looks changed). The one control
 // that also asks for the toolbar gets a FormatToolbar bound to its editor,
 // placed on the form at `toolbar` (dialog units; it follows the window's
-// width). A form has at most one toolbar; a second control asking for one
+// width). On OK an RTF text longer than its field is refused with the
+// editor's "Text Too Long" box. A form has at most one toolbar; a second control asking for one
 // shares nothing and gets none.
 //
 // addMemoPane() puts a display-only MemoEditor on a list window that shows
