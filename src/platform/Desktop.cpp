@@ -20,7 +20,6 @@ UrlOpener& currentOpener() {
 // The desktop's default application for a type, or "" when it has none.
 // Without xdg-mime every known type counts as associated and xdg-open decides.
 bool hasAssociation(const QString& mimeType) {
-  if (mimeType.isEmpty() || mimeType == QLatin1String("application/octet-stream")) return false;
   const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
   if (xdgMime.isEmpty()) return true;
   QProcess query;
@@ -41,6 +40,8 @@ QUrl documentUrl(const QString& absolutePath) {
 }
 
 bool openWithDesktop(const QUrl& url) {
+  // The desktop decides which program a type has; none is a failure.
+  if (!hasAssociation(QMimeDatabase().mimeTypeForFile(url.toLocalFile()).name())) return false;
   const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
   if (xdgOpen.isEmpty()) return false;
   return QProcess::startDetached(xdgOpen, {url.toString(QUrl::FullyEncoded)});
@@ -55,7 +56,7 @@ int shellOpen(const QString& path) {
   if (::access(QFile::encodeName(absolute).constData(), R_OK) != 0) return 5;
   const QString type =
       target.isDir() ? QStringLiteral("inode/directory") : QMimeDatabase().mimeTypeForFile(target).name();
-  if (!hasAssociation(type)) return 31;
+  if (type.isEmpty() || type == QLatin1String("application/octet-stream")) return 31;
   if (!currentOpener()(documentUrl(absolute))) return 31;
   return kShellSuccess;
 }

@@ -31,7 +31,8 @@ int shellOpen(const QString& path);
 // The URL shellOpen hands over for an absolute path.
 QUrl documentUrl(const QString& absolutePath);
 
-// The default opener: `xdg-open URL`, detached, no shell.
+// The default opener: false when the desktop has no program for the
+// file's type (xdg-mime), else `xdg-open URL`, detached, no shell.
 bool openWithDesktop(const QUrl& url);
 
 // Installs another opener for its lifetime (tests).
