@@ -35,10 +35,10 @@ const char kUsage[] =
     "  list FILE [--key KEY|none] [--from VALUE] [--limit N] [--format jsonl|csv]\n"
     "  check [FILE...]                  opens as the program does: creates, recovers, rebuilds keys\n"
 #ifdef VS_CLI_HAS_CONVERT
-    "  convert ...\n"
+    "  convert IN OUT                   rich text between .rtf, .html and .txt\n"
 #endif
 #ifdef VS_CLI_HAS_PRINT
-    "  print ...\n"
+    "  print PROCEDURE [ARG...] --pdf FILE   a report written to a PDF file\n"
 #endif
     "FILE is a label, FIELD a prefixed name (PNO:Book), both in any case; dates are YYYY/MM/DD\n"
     "(blank for none); VALUE @path reads the value from a file.\n";
@@ -74,9 +74,11 @@ int main(int argc, char** argv) {
   }
   QStringList args = QCoreApplication::arguments().mid(1);
   QString folder = QDir::currentPath();
+  bool folderGiven = false;
   while (!args.isEmpty() && args.front() == QLatin1String("--dir")) {
     if (args.size() < 2) return usage();
     folder = args[1];
+    folderGiven = true;
     args = args.mid(2);
   }
   if (args.isEmpty()) return usage();
@@ -96,7 +98,11 @@ int main(int argc, char** argv) {
   if (cmd == QLatin1String("convert")) return runConvert(args.mid(1));
 #endif
 #ifdef VS_CLI_HAS_PRINT
-  if (cmd == QLatin1String("print")) return runPrint(args.mid(1));
+  if (cmd == QLatin1String("print")) {
+    QStringList printArgs = args.mid(1);
+    if (folderGiven && !printArgs.contains(QLatin1String("--dir"))) printArgs << QStringLiteral("--dir") << folder;
+    return runPrint(printArgs);
+  }
 #endif
   vs::cli::printError(QStringLiteral("unknown command %1").arg(cmd));
   return usage();

@@ -15,7 +15,16 @@
 //
 // Changes and deletes run inside BEGIN IMMEDIATE with a 2 s busy wait;
 // numbering computes highest + 1 from the end of the record-number key and
-// adds the record at once, so other contexts see the reserved number.
+// adds the record at once, so other contexts see the reserved number. On a
+// file opened read-only every write fails with the store's error under the
+// write's own message ("Record was not updated", "Record was not deleted",
+// "Record Insert Error", or "Auto Increment Error" while numbering).
+//
+// The first open of a file in a process checks its keys (SQLite's quick
+// check and each key's entry count) and repairs them: REINDEX, else the
+// records are copied by a table scan into a fresh file and the damaged one
+// is kept beside it as "<file>.db.damaged-<time>". Damage SQLite reports
+// later is checked and repaired the same way on the file's next use.
 // Not thread-safe: a context is used from the GUI thread only (or from one
 // thread of a process such as the CLI). Several contexts and processes may
 // use the same files at once.
@@ -121,7 +130,9 @@ class FileManager {
   qint64 reservedNumber() const { return reserved_; }
   // Removes the reserved record again, silently.
   void cancelPrime();
-  // Writes the buffer over the reserved record, or adds it.
+  // Writes the buffer over the reserved record, or adds it. A record of an
+  // auto-numbered file that was not primed and holds no number (0) is
+  // numbered and added whole in one transaction.
   Status insert();
   // Writes the buffer over the stored record with the same record number
   // (for Setup: the record last read). With checkChanged, fails with Changed
