@@ -235,6 +235,7 @@ class TestPrintPNotas : public QObject {
     QTest::keyClicks(note, "The Lord is my shepherd");
     note->selectAll();
     toolbarOf(note)->button(FormatToolbar::Control::Bold)->click();
+    toolbarOf(note)->button(FormatToolbar::Control::Italic)->click();
     QTest::mouseClick(form->okButton(), Qt::LeftButton);
 
     QCOMPARE(NotesFixture::shown(list), (QStringList{"Genesis", "Psalms"}));
@@ -249,6 +250,8 @@ class TestPrintPNotas : public QObject {
     QVERIFY2(text.contains("Psalms - Chapter: 23 Verse: 1-6"), qPrintable(text));
     QVERIFY(text.contains("The Lord is my shepherd"));
     QVERIFY(!text.contains("In the beginning"));
+    // The note's formatting reaches the page: its bold italic face.
+    QVERIFY(test::runTool("pdffonts", {pdf + QStringLiteral(".PDF")}).contains("BoldOblique"));
     frame.close();
   }
 };
