@@ -335,6 +335,43 @@ class TestListWindow : public QObject {
     QVERIFY(f->sink.shown.isEmpty());
   }
 
+  void closingAListClosesItsFormFirst_data() {
+    QTest::addColumn<int>("answer");  // to "Changes will be lost!"
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("given up") << int(Answer::Yes) << true;
+    QTest::newRow("kept") << int(Answer::No) << false;
+  }
+  void closingAListClosesItsFormFirst() {
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QMdiArea area;
+    area.show();
+    f->env.area = &area;
+    f->addBooks(FileId::NTBooks, {"Mark"});
+    Procedures::start(f->env, QStringLiteral("NTBooks"), 25000);
+    auto* list = qobject_cast<ListWindow*>(area.subWindowList().first()->widget());
+    QTest::keyClick(list->view(), Qt::Key_Return, Qt::ControlModifier);
+    auto* form = qobject_cast<FormWindow*>(area.subWindowList().last()->widget());
+    auto* entry = form->findChild<QLineEdit*>(QStringLiteral("BOO2:Book"));
+    entry->setText(QStringLiteral("Marcus"));
+    f->sink.answers << Answer(answer) << Answer(answer);
+    area.closeAllSubWindows();  // as the frame does when it closes: each window is asked to close
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!f->sink.titles().isEmpty());
+    QCOMPARE(f->sink.titles().count(QStringLiteral("Changes will be lost!")), f->sink.titles().size());
+    QCOMPARE(area.subWindowList().isEmpty(), closed);
+    if (!closed) {
+      QCOMPARE(area.subWindowList().size(), 2);  // the form kept, and the list behind it
+      QCOMPARE(entry->text(), QStringLiteral("Marcus"));
+      f->sink.answers << Answer::Yes;
+      area.closeAllSubWindows();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QVERIFY(area.subWindowList().isEmpty());
+    }
+    QCOMPARE(f->stored(FileId::NTBooks), QStringList{QStringLiteral("Mark")});
+    f->env.area = nullptr;
+  }
+
   void windowStateKeptPerProcedure() {
     ListWindow* list = start(QStringLiteral("NTBooks"));
     list->resize(list->minimumSize() + QSize(40, 30));

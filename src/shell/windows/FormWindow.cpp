@@ -124,6 +124,7 @@ FormWindow::FormWindow(const FormConfig& config, ProcedureCall call, Request req
       loaded_(config.file) {
   ctx_.pushProcedure(config_.procedure);
   file().open();
+  WindowHost::registerWindow(this, &ctx_);
 }
 
 FormWindow::~FormWindow() = default;
@@ -649,6 +650,10 @@ void FormWindow::finish(Response response) {
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {
+  if (!tornDown_ && !WindowHost::closeCallees(this)) {  // its lookup first
+    event->ignore();
+    return;
+  }
   if (!finished_) reject();
   if (!finished_) {
     event->ignore();

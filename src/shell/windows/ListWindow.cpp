@@ -63,6 +63,7 @@ ListWindow::ListWindow(const ListConfig& config, ProcedureCall call)
   ctx_.callResponse = Response::None;
   ctx_.pushProcedure(config_.procedure);
   file().open();
+  WindowHost::registerWindow(this, &ctx_);
 }
 
 ListWindow::~ListWindow() = default;
@@ -458,6 +459,12 @@ void ListWindow::finish(Response response) {
 void ListWindow::reject() { close(); }
 
 void ListWindow::closeEvent(QCloseEvent* event) {
+  // A form or lookup of this list still open (the frame closing everything):
+  // it closes first, or the list stays.
+  if (!tornDown_ && !WindowHost::closeCallees(this)) {
+    event->ignore();
+    return;
+  }
   event->accept();
   if (tornDown_) return;
   tornDown_ = true;

@@ -1,9 +1,13 @@
 #include "shell/windows/WindowHost.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <algorithm>
+#include <vector>
 
 #include "shell/windows/Context.h"
 #include "shell/windows/WindowState.h"
@@ -38,6 +42,29 @@ void show(Environment& env, QWidget* window, const QString& procedure, QSize min
 
 void saveState(Environment& env, QWidget* window, const QString& procedure, bool resizable) {
   if (env.ini) WindowState::save(*env.ini, procedure, frameOf(window), resizable);
+}
+
+void registerWindow(QWidget* window, const void* context) {
+  static qint64 opened = 0;
+  window->setProperty("vsContext", QVariant::fromValue(quintptr(context)));
+  window->setProperty("vsOpened", ++opened);
+}
+
+bool closeCallees(QWidget* window) {
+  const QVariant ctx = window->property("vsContext");
+  const qint64 stamp = window->property("vsOpened").toLongLong();
+  std::vector<std::pair<qint64, QPointer<QWidget>>> callees;
+  for (QWidget* w : QApplication::allWidgets())
+    if (w != window && w->property("vsContext") == ctx && w->property("vsOpened").toLongLong() > stamp)
+      callees.push_back({w->property("vsOpened").toLongLong(), w});
+  std::sort(callees.begin(), callees.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (auto& [s, w] : callees) {
+    if (!w || !w->isVisible()) continue;
+    QWidget* frame = frameOf(w);
+    frame->close();
+    if (w && w->isVisible()) return false;
+  }
+  return true;
 }
 
 QIcon icon(const QString& name) {

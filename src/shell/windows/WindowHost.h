@@ -23,6 +23,12 @@ namespace WindowHost {
 void show(Environment& env, QWidget* window, const QString& procedure, QSize minimum, bool resizable);
 void saveState(Environment& env, QWidget* window, const QString& procedure, bool resizable);
 QWidget* frameOf(QWidget* window);
+// Marks a window as belonging to a context, in opening order.
+void registerWindow(QWidget* window, const void* context);
+// Closes the windows opened after `window` on the same context (the form or
+// lookup it called, newest first), as their own Close would. False when one
+// of them stays open (its user kept it), so the caller must stay open too.
+bool closeCallees(QWidget* window);
 // The icon of a config's icon setting: a resource path or a theme name.
 QIcon icon(const QString& name);
 
