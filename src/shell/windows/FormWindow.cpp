@@ -19,44 +19,13 @@
 #include "data/Pictures.h"
 #include "shell/windows/DatePicker.h"
 #include "shell/windows/FocusHighlight.h"
+#include "shell/windows/FormWindowParts_p.h"
 #include "shell/windows/Resizer.h"
 #include "shell/windows/WindowHost.h"
 
 namespace vs {
 
-namespace {
-
-QFont fontOf(const FontConfig& f) { return QFont(f.family, f.pointSize); }
-
-bool isDatePicture(const QString& picture) {
-  QString p = picture.toUpper();
-  if (p.startsWith(QLatin1Char('@'))) p.remove(0, 1);
-  return p.startsWith(QLatin1Char('D'));
-}
-
-// A plain text box for a memo field.
-class PlainMemo : public MemoField {
- public:
-  explicit PlainMemo(QWidget* parent) : edit_(new QPlainTextEdit(parent)) {}
-  QWidget* widget() override { return edit_; }
-  void setValue(const QString& stored) override { edit_->setPlainText(stored); }
-  QString value() const override { return edit_->toPlainText(); }
-  void setReadOnly(bool readOnly) override { edit_->setReadOnly(readOnly); }
-
- private:
-  QPlainTextEdit* edit_;
-};
-
-}  // namespace
-
-struct FormWindow::Control {
-  const ControlConfig* cfg = nullptr;
-  QWidget* widget = nullptr;
-  QLabel* prompt = nullptr;
-  std::unique_ptr<MemoField> memo;
-  QPushButton* dateButton = nullptr;
-  QVariant initial;  // the value shown when the record was loaded
-};
+using namespace formwindow;
 
 FormWindow* FormWindow::open(const FormConfig& config, ProcedureCall call) {
   Context& ctx = call.context;
@@ -213,86 +182,6 @@ QPushButton* FormWindow::makeButton(const ButtonConfig& b, const QString& name, 
   return p;
 }
 
-void FormWindow::buildControl(const ControlConfig& c) {
-  auto ctl = std::make_unique<Control>();
-  ctl->cfg = &c;
-  const FieldDef& def = c.field.def();
-  if (!c.prompt.isEmpty()) {
-    ctl->prompt = new QLabel(c.prompt, this);
-    ctl->prompt->setProperty("vsTab", c.tab);
-    resizer_->add(ctl->prompt, units_.rect(c.promptRect.x, c.promptRect.y, c.promptRect.w, c.promptRect.h),
-                  Resize::Follow);
-  }
-  Resize how = Resize::Follow;
-  switch (c.kind) {
-    case ControlKind::Entry: {
-      auto* e = new QLineEdit(this);
-      if (def.isText()) e->setMaxLength(def.maxChars());
-      if (def.type == FieldType::Real) e->setAlignment(Qt::AlignRight);
-      e->setReadOnly(c.readOnly);
-      connect(e, &QLineEdit::editingFinished, this, [this, f = c.field] {
-        if (Control* k = controlOf(f)) {
-          record().set(f, valueOf(*k));
-          if (config_.changed) config_.changed(*this, f);
-        }
-      });
-      ctl->widget = e;
-      break;
-    }
-    case ControlKind::Spin: {
-      auto* s = new QSpinBox(this);
-      s->setRange(int(c.spinMin), int(c.spinMax > c.spinMin ? c.spinMax : def.maxValue()));
-      s->setReadOnly(c.readOnly);
-      ctl->widget = s;
-      break;
-    }
-    case ControlKind::Display:
-      ctl->widget = new QLabel(this);
-      break;
-    case ControlKind::Memo: {
-      ctl->memo =
-          (c.richText && config_.memoFactory) ? config_.memoFactory(this, c) : std::make_unique<PlainMemo>(this);
-      ctl->widget = ctl->memo->widget();
-      ctl->widget->setParent(this);
-      ctl->memo->setReadOnly(c.readOnly);
-      how = Resize::Grow;
-      break;
-    }
-    case ControlKind::Check: {
-      auto* b = new QCheckBox(this);
-      connect(b, &QCheckBox::toggled, this, [this, f = c.field] {
-        if (Control* k = controlOf(f)) {
-          record().set(f, valueOf(*k));
-          if (config_.changed) config_.changed(*this, f);
-        }
-      });
-      ctl->widget = b;
-      how = Resize::Move;
-      break;
-    }
-    case ControlKind::DropList: {
-      auto* b = new QComboBox(this);
-      b->addItems(c.items);
-      ctl->widget = b;
-      break;
-    }
-  }
-  ctl->widget->setObjectName(c.field.name());
-  ctl->widget->setToolTip(c.tip);
-  ctl->widget->setProperty("vsTab", c.tab);
-  ctl->widget->setProperty("vsRequired", c.required);
-  resizer_->add(ctl->widget, units_.rect(c.rect.x, c.rect.y, c.rect.w, c.rect.h), how);
-  if (ctl->prompt) ctl->prompt->setBuddy(ctl->widget);
-  if (ctl->widget->focusPolicy() != Qt::NoFocus) focusOrder_.push_back(ctl->widget);
-  if (c.dateButton.exists) {
-    ctl->dateButton = makeButton(c.dateButton, c.field.name() + QStringLiteral(":date"), c.tab);
-    connect(ctl->dateButton, &QPushButton::clicked, this, [this, f = c.field] { pickDate(f); });
-    otherButtons_.push_back(ctl->dateButton);
-    focusOrder_.push_back(ctl->dateButton);
-  }
-  controls_.push_back(std::move(ctl));
-}
-
 void FormWindow::setTab(int tab) {
   if (tabs_ && tabs_->currentIndex() != tab) {
     const QSignalBlocker block(tabs_);
@@ -304,117 +193,6 @@ void FormWindow::setTab(int tab) {
     const int t = w->property("vsTab").toInt();
     if (t >= 0) w->setVisible(t == tab);
   }
-}
-
-FormWindow::Control* FormWindow::controlOf(FieldRef field) const {
-  for (const auto& c : controls_)
-    if (c->cfg->field == field) return c.get();
-  return nullptr;
-}
-
-FormWindow::Control* FormWindow::controlOf(const QObject* widget) const {
-  for (const auto& c : controls_)
-    for (const QObject* o = widget; o; o = o->parent())
-      if (o == c->widget) return c.get();
-  return nullptr;
-}
-
-QWidget* FormWindow::control(FieldRef field) const {
-  Control* c = controlOf(field);
-  return c ? c->widget : nullptr;
-}
-
-void FormWindow::putValue(Control& c, const QVariant& v) {
-  const ControlConfig& cfg = *c.cfg;
-  switch (cfg.kind) {
-    case ControlKind::Entry: {
-      auto* e = static_cast<QLineEdit*>(c.widget);
-      const FieldDef& def = cfg.field.def();
-      if (def.isText())
-        e->setText(v.toString());
-      else if (!cfg.picture.isEmpty())
-        e->setText(pictures::format(cfg.picture, v));
-      else
-        e->setText(v.toString());
-      break;
-    }
-    case ControlKind::Spin:
-      static_cast<QSpinBox*>(c.widget)->setValue(v.toInt());
-      break;
-    case ControlKind::Display:
-      static_cast<QLabel*>(c.widget)->setText(cfg.picture.isEmpty() ? v.toString() : pictures::format(cfg.picture, v));
-      break;
-    case ControlKind::Memo:
-      c.memo->setValue(v.toString());
-      break;
-    case ControlKind::Check: {
-      const QSignalBlocker block(c.widget);
-      static_cast<QCheckBox*>(c.widget)->setChecked(v == cfg.checkedValue);
-      break;
-    }
-    case ControlKind::DropList: {
-      const QVariantList& values = cfg.itemValues;
-      int idx = -1;
-      for (int i = 0; i < cfg.items.size(); ++i)
-        if ((values.isEmpty() ? QVariant(cfg.items[i]) : values.value(i)).toString() == v.toString()) idx = i;
-      static_cast<QComboBox*>(c.widget)->setCurrentIndex(idx);
-      break;
-    }
-  }
-}
-
-QVariant FormWindow::valueOf(const Control& c) const {
-  const ControlConfig& cfg = *c.cfg;
-  const FieldDef& def = cfg.field.def();
-  switch (cfg.kind) {
-    case ControlKind::Entry: {
-      const QString text = static_cast<QLineEdit*>(c.widget)->text();
-      if (def.isText()) return RecordBuffer::normalized(def, text);
-      if (def.type == FieldType::Date || isDatePicture(cfg.picture)) {
-        qint64 day = 0;
-        if (dates::parseEntry(text.trimmed(), &day)) return day;
-        return ctx_.store().buffer(config_.file).value(cfg.field);  // not a date: keep the field
-      }
-      if (def.type == FieldType::Real) return text.trimmed().toDouble();
-      return RecordBuffer::normalized(def, text.trimmed().toLongLong());
-    }
-    case ControlKind::Spin:
-      return qint64(static_cast<QSpinBox*>(c.widget)->value());
-    case ControlKind::Display:
-      return const_cast<FormWindow*>(this)->record().value(cfg.field);
-    case ControlKind::Memo:
-      return c.memo->value();
-    case ControlKind::Check:
-      return static_cast<QCheckBox*>(c.widget)->isChecked() ? cfg.checkedValue : cfg.uncheckedValue;
-    case ControlKind::DropList: {
-      const int i = static_cast<QComboBox*>(c.widget)->currentIndex();
-      if (i < 0) return RecordBuffer::normalized(def, QVariant());
-      return cfg.itemValues.isEmpty() ? QVariant(cfg.items[i]) : cfg.itemValues.value(i);
-    }
-  }
-  return {};
-}
-
-void FormWindow::loadControls() {
-  for (auto& c : controls_) putValue(*c, record().value(c->cfg->field));
-  if (highlighter_) highlighter_->refresh();
-}
-
-void FormWindow::commitControls() {
-  for (auto& c : controls_) {
-    if (c->cfg->kind == ControlKind::Display) continue;
-    const QVariant v = valueOf(*c);
-    if (c->cfg->kind == ControlKind::Memo && c->cfg->field.def().richText)
-      record().setRaw(c->cfg->field.index, v.toString());
-    else
-      record().set(c->cfg->field, v);
-  }
-}
-
-bool FormWindow::isChanged() {
-  for (auto& c : controls_)
-    if (valueOf(*c) != c->initial) return true;
-  return false;
 }
 
 QWidget* FormWindow::firstControl() const {
@@ -567,21 +345,6 @@ bool FormWindow::save() {
 
 // A control's own check: a date entry must hold a date (or nothing), a memo
 // editor may refuse its text.
-bool FormWindow::valid(Control& c) {
-  const ControlConfig& cfg = *c.cfg;
-  if (cfg.kind == ControlKind::Memo) {
-    QString what = cfg.prompt.isEmpty() ? cfg.field.name() : cfg.prompt;
-    what.remove(QLatin1Char('&'));
-    if (what.endsWith(QLatin1Char(':'))) what.chop(1);
-    return c.memo->checkBeforeSave(cfg.field.def(), what);
-  }
-  if (cfg.kind == ControlKind::Entry && (cfg.field.def().type == FieldType::Date || isDatePicture(cfg.picture))) {
-    qint64 day = 0;
-    return dates::parseEntry(static_cast<QLineEdit*>(c.widget)->text().trimmed(), &day);
-  }
-  return true;
-}
-
 void FormWindow::accept() {
   if (finished_) return;
   if (request_ == Request::View) {
