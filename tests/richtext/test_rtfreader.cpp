@@ -225,6 +225,15 @@ void TestRtfReader::hostile_data() {
   for (int i = 1; i < 3000; ++i) manyLists += "\\pard\\ls" + QByteArray::number(i) + " x\\par";
   QTest::newRow("many lists") << manyLists + "}"
                               << "x";
+  // Sizes at which reading in quadratic time would run into the test's time limit.
+  QByteArray fragments = "{\\rtf1 ";
+  for (int i = 0; i < 100000; ++i) fragments += "{\\b x}{\\i y}";
+  QTest::newRow("many fragments in one paragraph") << fragments + " end}"
+                                                   << "xyxy end";
+  QByteArray items = "{\\rtf1 ";
+  for (int i = 0; i < 50000; ++i) items += "\\ls1 item\\par ";
+  QTest::newRow("many list items") << items + "last}"
+                                   << "item last";
 }
 
 void TestRtfReader::hostile() {

@@ -13,7 +13,8 @@ namespace vs::rtf {
 
 namespace {
 
-constexpr qreal kTwipsPerPixel = 15.0;  // 1440 twips an inch, 96 pixels an inch
+constexpr qreal kTwipsPerPixel = 15.0;
+constexpr int kMaxListItems = 1000;  // 1440 twips an inch, 96 pixels an inch
 
 qreal pixels(int twips) { return twips / kTwipsPerPixel; }
 
@@ -32,7 +33,9 @@ Qt::Alignment alignmentOf(int align) {
 
 }  // namespace
 
-RtfBuilder::RtfBuilder(QTextDocument* doc) : doc_(doc), cursor_(doc) {}
+// One edit block for the whole reading: outside one, every insertion would lay
+// out its paragraph again to place the cursor, which is quadratic in its length.
+RtfBuilder::RtfBuilder(QTextDocument* doc) : doc_(doc), cursor_(doc) { cursor_.beginEditBlock(); }
 
 QColor RtfBuilder::color(int index) const {
   if (!colors_ || index <= 0 || index >= colors_->size()) return {};
@@ -136,7 +139,10 @@ void RtfBuilder::applyParagraph(const ParaProps& p, const ListRef& list, const Q
   // continues its numbering wherever its \ls appears again.
   if (list.key.startsWith(u'p') && lastListKey_ != list.key) lists_.remove(list.key);
   lastListKey_ = list.key;
-  if (QTextList* existing = lists_.value(list.key)) {
+  // Qt renumbers a whole list on every item added, so a list of n items costs
+  // n squared: past kMaxListItems items the paragraphs go on in a new list.
+  QTextList* existing = lists_.value(list.key);
+  if (existing && existing->count() < kMaxListItems) {
     existing->add(cursor_.block());
     return;
   }
@@ -159,6 +165,7 @@ void RtfBuilder::finish(const ParaProps& props, const ListRef& list, const QStri
   flush();
   if (!blockPending_) applyParagraph(props, list, leading);
   flush();
+  cursor_.endEditBlock();
 }
 
 }  // namespace vs::rtf
