@@ -313,6 +313,7 @@ class TestListWindow : public QObject {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(area.subWindowList().size(), 1);
     QVERIFY(list->isEnabled());
+    QCOMPARE(area.activeSubWindow(), area.subWindowList().first());  // back to the list
     area.subWindowList().first()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(area.subWindowList().isEmpty());

@@ -276,7 +276,7 @@ void FormWindow::runLookup(int index) {
     }
     ctx.callRequest = saved;
     ctx.file(l.source.file).close();
-    self->activateWindow();
+    WindowHost::activate(self);
   });
 }
 

@@ -436,8 +436,8 @@ void ListWindow::formDone(Request req, qint64) {
     model_->reread();
   }
   updateButtons();
+  WindowHost::activate(this);
   view_->setFocus(Qt::OtherFocusReason);
-  activateWindow();
 }
 
 void ListWindow::selectHighlighted() {

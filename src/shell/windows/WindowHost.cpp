@@ -44,6 +44,14 @@ void saveState(Environment& env, QWidget* window, const QString& procedure, bool
   if (env.ini) WindowState::save(*env.ini, procedure, frameOf(window), resizable);
 }
 
+void activate(QWidget* window) {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(frameOf(window)); sub && sub->mdiArea()) {
+    sub->mdiArea()->setActiveSubWindow(sub);
+  } else {
+    window->activateWindow();
+  }
+}
+
 void registerWindow(QWidget* window, const void* context) {
   static qint64 opened = 0;
   window->setProperty("vsContext", QVariant::fromValue(quintptr(context)));

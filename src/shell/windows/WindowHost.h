@@ -23,6 +23,8 @@ namespace WindowHost {
 void show(Environment& env, QWidget* window, const QString& procedure, QSize minimum, bool resizable);
 void saveState(Environment& env, QWidget* window, const QString& procedure, bool resizable);
 QWidget* frameOf(QWidget* window);
+// Brings a window (its sub-window in the area) to the front and activates it.
+void activate(QWidget* window);
 // Marks a window as belonging to a context, in opening order.
 void registerWindow(QWidget* window, const void* context);
 // Closes the windows opened after `window` on the same context (the form or
