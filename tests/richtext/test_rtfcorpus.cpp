@@ -20,33 +20,40 @@ void TestRtfCorpus::producers_data() {
   QTest::addColumn<QStringList>("parts");
   QTest::addColumn<QStringList>("facts");
 
-  QTest::newRow("soffice styles")
-      << "styles.rtf"
-      << "Plain words then BoldWord and ItalicWord and UnderWord and StruckWord.\n"
-         "BoldItalic then RedWord and Highlighted.\nBigWord MonoWord xSupWord HSubWord"
-      << QStringList{}
-      << QStringList{"!b:Plain", "b:BoldWord", "!i:BoldWord", "i:ItalicWord", "u:UnderWord", "s:StruckWord",
-                     "b:BoldItalic", "i:BoldItalic", "fg:RedWord=#ff0000", "bg:Highlighted=#ffff00", "fs:BigWord=20",
-                     "ff:MonoWord=Courier New", "sup:SupWord", "sub:SubWord", "!sup:HSub"};
-  QTest::newRow("soffice alignment")
-      << "align.rtf" << "" << QStringList{"LeftPara text.\nCenterPara text.\nRightPara text.\nJustifyPara"}
-      << QStringList{"align:0=left", "align:1=center", "align:2=right", "align:3=justify", "li:4=96"};
+  QTest::newRow("soffice styles") << "styles.rtf"
+                                  << "Plain words then BoldWord and ItalicWord and UnderWord and StruckWord.\n"
+                                     "BoldItalic then RedWord and Highlighted.\nBigWord MonoWord xSupWord HSubWord"
+                                  << QStringList{} << QStringList{"!b:Plain",           "b:BoldWord",
+                                                                  "!i:BoldWord",        "i:ItalicWord",
+                                                                  "u:UnderWord",        "s:StruckWord",
+                                                                  "b:BoldItalic",       "i:BoldItalic",
+                                                                  "fg:RedWord=#ff0000", "bg:Highlighted=#ffff00",
+                                                                  "fs:BigWord=20",      "ff:MonoWord=Courier New",
+                                                                  "sup:SupWord",        "sub:SubWord",
+                                                                  "!sup:HSub"};
+  QTest::newRow("soffice alignment") << "align.rtf"
+                                     << ""
+                                     << QStringList{"LeftPara text.\nCenterPara text.\nRightPara text.\nJustifyPara"}
+                                     << QStringList{"align:0=left", "align:1=center", "align:2=right",
+                                                    "align:3=justify", "li:4=96"};
   QTest::newRow("soffice lists")
       << "lists.rtf"
       << "Before lists.\nBulletOne\nBulletTwo\nNestedBullet\nDecimalOne\nDecimalTwo\nLowerAlphaOne\nUpperAlphaOne\n"
          "LowerRomanOne\nUpperRomanOne\nAfter lists."
       << QStringList{}
-      << QStringList{"nolist:0", "list:1=disc", "samelist:1,2", "indent:3=2", "list:4=decimal", "samelist:4,5",
-                     "list:6=loweralpha", "list:7=upperalpha", "list:8=lowerroman", "list:9=upperroman", "nolist:10"};
+      << QStringList{"nolist:0",          "list:1=disc",       "samelist:1,2",      "indent:3=2",
+                     "list:4=decimal",    "samelist:4,5",      "list:6=loweralpha", "list:7=upperalpha",
+                     "list:8=lowerroman", "list:9=upperroman", "nolist:10"};
   QTest::newRow("soffice unicode")
       << "unicode.rtf"
-      << QString::fromUtf8("Café € “quoted” – dash\nΕλληνικά κείμενο\nРусский текст\nČeština řeč\n日本語のテキスト\n"
-                           "Emoji 😀 end")
+      << QString::fromUtf8(
+             "Café € “quoted” – dash\nΕλληνικά κείμενο\nРусский текст\nČeština řeč\n日本語のテキスト\n"
+             "Emoji 😀 end")
       << QStringList{} << QStringList{};
-  QTest::newRow("soffice plain text")
-      << "plain.rtf"
-      << QString::fromUtf8("First line of plain text\nZweite Zeile mit Umlauten äöü\nТретья строка") << QStringList{}
-      << QStringList{"blocks=3"};
+  QTest::newRow("soffice plain text") << "plain.rtf"
+                                      << QString::fromUtf8(
+                                             "First line of plain text\nZweite Zeile mit Umlauten äöü\nТретья строка")
+                                      << QStringList{} << QStringList{"blocks=3"};
   QTest::newRow("pandoc styles")
       << "pandoc-styles.rtf"
       << QString::fromUtf8(
