@@ -222,6 +222,30 @@ class TestBrowsePNotas : public QObject {
     QVERIFY(list->view()->hasFocus());
   }
 
+  void deleteAsks_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("books");
+    QTest::addColumn<QString>("pane");
+    QTest::newRow("no") << int(Answer::No) << QStringList{"Acts", "John", "Mark"} << "Loved the world";
+    QTest::newRow("yes") << int(Answer::Yes) << QStringList{"Acts", "Mark"} << "Beginning of the gospel";
+  }
+  void deleteAsks() {
+    QFETCH(int, answer);
+    f->addNote({"Acts", 1, "8", "Witnesses", {}});
+    f->addNote({"John", 3, "16", "Loved the world", {}});
+    f->addNote({"Mark", 1, "1", "Beginning of the gospel", {}});
+    ListWindow* list = f->startList();
+    QTest::keyClick(list->view(), Qt::Key_Down);
+    f->sink.answers << Answer(answer);
+    QTest::keyClick(list->view(), Qt::Key_Delete);
+    QCOMPARE(f->sink.titles(), QStringList{QStringLiteral("Confirm Delete")});
+    QVERIFY(!NotesFixture::window<FormWindow>("UpdatePNotas"));
+    QFETCH(QStringList, books);
+    QCOMPARE(NotesFixture::shown(list), books);
+    QCOMPARE(f->noteCount(), qint64(books.size()));
+    QTEST(NotesFixture::paneText(list, PNO::Notes), "pane");
+  }
+
   // The help window of this list is not part of the program yet.
   void helpShowsNotDefined() {
     ListWindow* list = f->startList();

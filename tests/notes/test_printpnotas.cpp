@@ -141,6 +141,26 @@ class TestPrintPNotas : public QObject {
     QVERIFY(!QFile::exists(pdf));
   }
 
+  // Two prints of one note differ only in the date and time stamps.
+  void samePageTwice() {
+    const qint64 n = f->addNote({"Romans", 8, "28", test::rtfWithBold("Called", "Called"), "Eph 1:11"});
+    QStringList texts;
+    for (const QDateTime& when :
+         {QDateTime(QDate(2024, 3, 5), QTime(9, 41)), QDateTime(QDate(2025, 12, 1), QTime(18, 2))}) {
+      platform::setFixedNow(when);
+      const QString pdf = f->dir.file(QStringLiteral("twice%1.pdf").arg(texts.size()));
+      QString error;
+      QCOMPARE(runReportToPdf(*findReport("PrintPersonalBibleNotes"), *f->other, {n}, pdf, &error), 0);
+      const QLocale locale;
+      QString text = pdfText(pdf);
+      QVERIFY(text.contains(locale.toString(when.date(), QLocale::ShortFormat)));
+      text.remove(locale.toString(when.date(), QLocale::ShortFormat))
+          .remove(locale.toString(when.time(), QLocale::ShortFormat));
+      texts << text;
+    }
+    QCOMPARE(texts[0], texts[1]);
+  }
+
   void commandLine() {
     f->addNote({"Acts", 2, "38", "Repent and be baptized", {}});
     f->addNote({"John", 3, "16", "God so loved the world", "1 John 4:9"});
