@@ -1,0 +1,135 @@
+// RtfParser: the RTF reader's parser state (internal to the reader).
+//
+// The parser walks the lexer's tokens keeping a stack of group states (the
+// destination the group's text goes to, its character and paragraph
+// properties, its \\uc count) and the tables read so far (fonts, colours,
+// lists, list overrides), and hands document text to the RtfBuilder.
+// RtfReader.cpp holds the token loop, groups, destinations and text;
+// RtfReaderWords.cpp the control words and symbols.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <vector>
+
+#include "shell/richtext/RtfBuilder.h"
+#include "shell/richtext/RtfLexer.h"
+#include "shell/richtext/RtfWords.h"
+
+class QTextDocument;
+
+namespace vs::rtf::detail {
+
+enum class Dest : unsigned char {
+  Text,
+  Skip,
+  FontTable,
+  FontAlt,
+  ColorTable,
+  ListTable,
+  List,
+  ListLevel,
+  LevelText,
+  OverrideTable,
+  Override,
+  Pict,
+  PnText,
+  Pn,
+  PnBefore,
+  Upr,
+};
+
+struct State {
+  Dest dest = Dest::Text;
+  bool opensDest = false;
+  int uc = 1;
+  CharProps ch;
+  ParaProps para;
+};
+
+struct ListLevel {
+  int nfc = 0;
+  QString text;
+};
+
+constexpr int kMaxTwips = 100'000;
+constexpr int kMaxTabs = 64;
+constexpr int kMaxTableEntries = 4096;
+
+int clampTwips(int v);
+QTextListFormat::Style bulletStyle(QStringView text);
+// Word's number formats (\\levelnfc); 255 ("no number") gives ListStyleUndefined.
+QTextListFormat::Style nfcStyle(int nfc, QStringView text);
+
+class Parser {
+ public:
+  Parser(QStringView in, QTextDocument* doc) : lexer_(in), builder_(doc), doc_(doc) {
+    stack_.reserve(64);
+    stack_.emplace_back();
+    builder_.setFonts(&fonts_);
+    builder_.setColors(&colors_);
+  }
+
+  void run();
+
+ private:
+  State& top() { return stack_.back(); }
+  void openGroup();
+  void closeGroup();
+  void endDestination(const State& closed);
+  void onWord(const RtfToken& t);
+  bool onDestination(Word w);
+  void onSymbol(char16_t c);
+  void onText(QStringView text);
+  void onPictData(QStringView text);
+  void put(QStringView text);
+  void put(char16_t c) { put(QStringView(&c, 1)); }
+  void flushBytes();
+  int codePage() const;
+  void commitFont();
+  void endParagraph(bool last);
+  ListRef listFor(const ParaProps& p) const;
+  void insertPicture();
+  void setDefaultFont();
+  ListLevel* currentLevel() { return level_ >= 0 && level_ < list_.size() ? &list_[level_] : nullptr; }
+
+  RtfLexer lexer_;
+  RtfBuilder builder_;
+  QTextDocument* doc_;
+  std::vector<State> stack_;
+  int overflow_ = 0;
+  bool ignorable_ = false;
+  bool rootClosed_ = false;
+  int skipUnits_ = 0;
+  QByteArray bytes_;
+  int docCodePage_ = 1252;
+  int deff_ = -1;
+
+  QHash<int, RtfFont> fonts_;
+  int fontIndex_ = -1;
+  RtfFont font_;
+  QList<QColor> colors_;
+  int red_ = 0, green_ = 0, blue_ = 0;
+  bool colorGiven_ = false;
+
+  QHash<int, QList<ListLevel>> lists_;  // by \listid
+  QList<ListLevel> list_;
+  int listId_ = 0;
+  int level_ = -1;             // index in list_ of the \listlevel being read; -1: dropped
+  QHash<int, int> overrides_;  // \ls to \listid
+  int overrideListId_ = 0, overrideLs_ = 0;
+
+  QString pnText_;    // \pntext / \listtext of the current paragraph
+  QString pnBullet_;  // \pntxtb of the \pn being read
+  int pnLevel_ = 0, pnStyle_ = 0;
+
+  QByteArray pict_;
+  int pictKind_ = 0;  // 1 png, 2 jpeg, 3 other
+  int picw_ = 0, pich_ = 0, picwGoal_ = 0, pichGoal_ = 0, scaleX_ = 100, scaleY_ = 100;
+  int nibble_ = -1;
+  int tabType_ = QTextOption::LeftTab;
+};
+
+}  // namespace vs::rtf::detail
