@@ -2,7 +2,7 @@
 //
 // The parser walks the lexer's tokens keeping a stack of group states (the
 // destination the group's text goes to, its character and paragraph
-// properties, its \\uc count) and the tables read so far (fonts, colours,
+// properties, its \uc count) and the tables read so far (fonts, colours,
 // lists, list overrides), and hands document text to the RtfBuilder.
 // RtfReader.cpp holds the token loop, groups, destinations and text;
 // RtfReaderWords.cpp the control words and symbols.
