@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QTabBar>
 
-#include "Resources.h"
 #include "WindowFixture.h"
 #include "notes/BookLists.h"
 #include "shell/windows/BrowseModel.h"
@@ -40,8 +39,7 @@ class TestListWindow : public QObject {
 
  private slots:
   void initTestCase() {
-    initResources();
-    registerFontSubstitutes();
+    registerFontSubstitutes();  // no initResources(): windows register the icons they use
     notes::registerBookLists();
     ListConfig byName = notes::ntBooksConfig();
     byName.procedure = QStringLiteral("NTBooksByName");
@@ -249,7 +247,7 @@ class TestListWindow : public QObject {
     QVERIFY(!list->view()->horizontalHeader()->sectionsClickable());  // no header sorting
     QCOMPARE(list->button(ListWindow::Action::View)->toolTip(), QStringLiteral("View Record"));
     QCOMPARE(list->findChild<QPushButton*>(QStringLiteral("close"))->toolTip(), QStringLiteral("Close Window"));
-    QVERIFY(!list->button(ListWindow::Action::View)->icon().isNull());
+    QVERIFY(!list->button(ListWindow::Action::View)->icon().pixmap(16).isNull());  // our own SVG
     QVERIFY(!list->button(ListWindow::Action::Select));
     // Column widths in dialog units of the list's font, kept while the list moves.
     const int bookWidth = procedure == QLatin1String("OTBooks") ? 104 : 80;

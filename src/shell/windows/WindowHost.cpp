@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Resources.h"
 #include "shell/windows/Context.h"
 #include "shell/windows/WindowState.h"
 
@@ -77,6 +78,8 @@ bool closeCallees(QWidget* window) {
 
 QIcon icon(const QString& name) {
   if (name.isEmpty()) return {};
+  static const bool resources = (initResources(), true);  // the built-in icons
+  Q_UNUSED(resources);
   // One icon object per name, so its rendered sizes are cached across windows.
   static QHash<QString, QIcon> cache;
   auto it = cache.find(name);
