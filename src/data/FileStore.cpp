@@ -88,11 +88,13 @@ Status FileStore::fromSqlite(int rc) const {
   }
 }
 
-bool FileStore::schemaPresent() {
+int FileStore::schemaPresent(bool* present) {
   sql::Statement st = db_.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"));
-  if (!st) return false;
+  if (!st) return db_.extendedError();
   st.bind(1, QString::fromLatin1(def().label));
-  return st.step() == SQLITE_ROW && st.columnInt(0) > 0;
+  const int rc = st.step();
+  *present = rc == SQLITE_ROW && st.columnInt(0) > 0;
+  return rc == SQLITE_ROW ? SQLITE_OK : rc;
 }
 
 Status FileStore::createSchema() {
@@ -152,20 +154,25 @@ Status FileStore::storePassword() {
   return fromSqlite(st.step());
 }
 
-bool FileStore::passwordMatches(QString* error) {
+FileStore::OpenResult FileStore::checkPassword(QString* error) {
   sql::Statement st = db_.prepare(QStringLiteral("SELECT salt, hash FROM _vs_owner LIMIT 1"));
-  if (!st || st.step() != SQLITE_ROW) {
+  const int rc = st ? st.step() : db_.extendedError();
+  if (rc != SQLITE_ROW) {
+    if (rc != SQLITE_DONE && st) {
+      *error = db_.errorText();
+      return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED ? OpenResult::Denied : OpenResult::Failed;
+    }
     *error = QStringLiteral("the file is not a record file of this program");
-    return false;
+    return OpenResult::Failed;
   }
   const QByteArray salt(static_cast<const char*>(sqlite3_column_blob(st.get(), 0)), sqlite3_column_bytes(st.get(), 0));
   const QByteArray hash(static_cast<const char*>(sqlite3_column_blob(st.get(), 1)), sqlite3_column_bytes(st.get(), 1));
   const QString pw = config_.ownerPassword.isEmpty() ? ownerPasswordSetting() : config_.ownerPassword;
   if (passwordHash(salt, pw) != hash) {
     *error = QStringLiteral("the owner password does not match");
-    return false;
+    return OpenResult::Failed;
   }
-  return true;
+  return OpenResult::Ok;
 }
 
 FileStore::OpenResult FileStore::create(QString* error) {
@@ -292,7 +299,13 @@ FileStore::OpenResult FileStore::open(bool readOnly, QString* error) {
     if (!readOnly && (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN)) return OpenResult::Denied;
     return OpenResult::Failed;
   }
-  if (!schemaPresent()) {
+  bool present = false;
+  if (const int src = schemaPresent(&present); src != SQLITE_OK) {
+    *error = db_.errorText();
+    close();
+    return (src & 0xFF) == SQLITE_BUSY || (src & 0xFF) == SQLITE_LOCKED ? OpenResult::Denied : OpenResult::Failed;
+  }
+  if (!present) {
     // An empty file (for example one of zero bytes) becomes an empty record file.
     sql::Statement any = db_.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     const bool empty = any && any.step() == SQLITE_ROW && any.columnInt(0) == 0;
@@ -311,9 +324,9 @@ FileStore::OpenResult FileStore::open(bool readOnly, QString* error) {
       return OpenResult::Failed;
     }
   }
-  if (!passwordMatches(error)) {
+  if (const OpenResult pr = checkPassword(error); pr != OpenResult::Ok) {
     close();
-    return OpenResult::Failed;
+    return pr;
   }
   if (!readOnly_) {
     db_.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -335,6 +348,15 @@ void FileStore::close() {
 }
 
 Status FileStore::checkKeys() {
+  // One read transaction, so that every count comes from the same state of
+  // the file while other connections go on writing.
+  if (const int rc = db_.exec(QStringLiteral("BEGIN")); rc != SQLITE_OK) return fromSqlite(rc);
+  const Status s = checkKeysInSnapshot();
+  db_.exec(QStringLiteral("ROLLBACK"));
+  return s;
+}
+
+Status FileStore::checkKeysInSnapshot() {
   {
     sql::Statement st = db_.prepare(QStringLiteral("PRAGMA quick_check"));
     if (!st) return fromSqlite(db_.extendedError());

@@ -70,9 +70,12 @@ class FileStore {
   qint64 dataVersion();
 
  private:
-  bool schemaPresent();
+  // SQLITE_OK with *present, or the error of reading the schema.
+  int schemaPresent(bool* present);
   Status createSchema();
-  bool passwordMatches(QString* error);
+  // Ok, Failed (another owner password, not a record file) or Denied (busy).
+  OpenResult checkPassword(QString* error);
+  Status checkKeysInSnapshot();
   Status storePassword();
 
   FileId id_;
