@@ -117,6 +117,13 @@ class TestBrowseModel : public QObject {
     });
     for (int r = 0; r < d->rows(); ++r) expected << at(d, r);
     QCOMPARE(expected, byName.mid(0, d->rows()));
+    // The descending locator lands at or before every value that begins with the text.
+    d->locate({QStringLiteral("BOOK 1") + QChar(0xFFFF)});
+    const QString landed = current(d).section(QLatin1Char('#'), 0, 0);
+    QString largest;
+    for (const QString& r : reference)
+      if (r.startsWith(QLatin1String("Book 1"))) largest = std::max(largest, r.section(QLatin1Char('#'), 0, 0));
+    QCOMPARE(landed, largest);
   }
 
   void noticesOtherContexts() {
