@@ -8,7 +8,11 @@
 // 64,000 characters (the worst case), the rest every size up to the maximum.
 // Each iteration moves to the next of those 1,000 notes (a Down key in the
 // list); both panes are laid out in full and painted. The baseline reads
-// the same records' memos and lays them out at the panes' widths.
+// the same records' memos and lays them out at the panes' widths in bare
+// documents: with screen_metrics:1 for the panes' paint device (the same
+// pixels the panes lay out in, the fair comparison), with screen_metrics:0
+// for no device (Qt's default resolution: smaller text, fewer lines, about
+// half the work).
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -181,6 +185,10 @@ void BM_Baseline_ReadTwoMemosAndLayOut(benchmark::State& state) {
     QTextDocument a, b;
     a.setDefaultFont(fixture->notes->memoFont());
     b.setDefaultFont(fixture->crossRef->memoFont());
+    if (state.range(0)) {  // the panes' screen metrics, as the panes lay out
+      a.documentLayout()->setPaintDevice(fixture->notes->viewport());
+      b.documentLayout()->setPaintDevice(fixture->crossRef->viewport());
+    }
     vs::rtf::readRtf(memos[0].toString(), &a);
     vs::rtf::readRtf(memos[1].toString(), &b);
     a.setTextWidth(widthNotes);
@@ -215,7 +223,7 @@ void BM_BrowsePNotas_MoveOneRow(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Baseline_ReadTwoMemosAndLayOut)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_ReadTwoMemosAndLayOut)->ArgName("screen_metrics")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BrowsePNotas_MoveOneRow)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
