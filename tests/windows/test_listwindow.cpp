@@ -3,10 +3,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabBar>
 
 #include "WindowFixture.h"
@@ -291,9 +293,11 @@ class TestListWindow : public QObject {
   }
 
   void insideTheFramesArea() {
-    QMdiArea area;
-    area.resize(900, 700);
-    area.show();
+    QMainWindow frame;
+    auto& area = *new QMdiArea(&frame);
+    frame.setCentralWidget(&area);
+    frame.resize(900, 700);
+    frame.show();
     f->env.area = &area;
     f->addBooks(FileId::NTBooks, {"Mark"});
     ListWindow* list = nullptr;
@@ -302,6 +306,7 @@ class TestListWindow : public QObject {
     list = qobject_cast<ListWindow*>(area.subWindowList().first()->widget());
     QVERIFY(list);
     QCOMPARE(area.subWindowList().first()->windowTitle(), QStringLiteral("Browse the NTBooks file"));
+    QTRY_COMPARE(frame.statusBar()->currentMessage(), QStringLiteral("Browsing the NTBooks file"));
     QTest::keyClick(list->view(), Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(area.subWindowList().size(), 2);  // the form too
     auto* form = qobject_cast<FormWindow*>(area.subWindowList().last()->widget());

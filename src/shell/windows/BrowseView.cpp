@@ -1,9 +1,11 @@
 #include "shell/windows/BrowseView.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStatusTipEvent>
 #include <QStyledItemDelegate>
 
 #include "shell/windows/BrowseModel.h"
@@ -193,6 +195,14 @@ void BrowseView::mouseDoubleClickEvent(QMouseEvent* event) {
   const int row = rowAt(event->position().toPoint().y());
   if (model_ && row >= 0 && event->button() == Qt::LeftButton) emit rowDoubleClicked(row);
   event->accept();
+}
+
+void BrowseView::focusInEvent(QFocusEvent* event) {
+  QTableView::focusInEvent(event);
+  if (!statusTip().isEmpty()) {
+    QStatusTipEvent tip(statusTip());
+    QCoreApplication::sendEvent(this, &tip);  // up to the frame's status bar
+  }
 }
 
 void BrowseView::contextMenuEvent(QContextMenuEvent* event) {

@@ -7,6 +7,7 @@
 // acts on (the keys-and-mouse table: Enter with its modifiers, Insert,
 // Delete, the context-menu key, right-click, double-click, printable
 // characters for the locator). The page size follows the view's height.
+// While it has the focus its status tip is the frame's status-bar text.
 #pragma once
 
 #include <QTableView>
@@ -41,6 +42,7 @@ class BrowseView : public QTableView {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   void updateGeometries() override;
 
  private:
