@@ -52,8 +52,8 @@ void FormWindow::buildControl(const ControlConfig& c) {
       ctl->widget = new QLabel(this);
       break;
     case ControlKind::Memo: {
-      ctl->memo =
-          (c.richText && config_.memoFactory) ? config_.memoFactory(this, c) : std::make_unique<PlainMemo>(this);
+      ctl->memo = (c.richText && config_.memoFactory) ? config_.memoFactory(this, c)
+                                                      : std::make_unique<PlainMemo>(this, c.field.def().maxChars());
       ctl->widget = ctl->memo->widget();
       ctl->widget->setParent(this);
       ctl->memo->setReadOnly(c.readOnly);

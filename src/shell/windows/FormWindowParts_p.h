@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <memory>
 
+#include "shell/richtext/PlainMemoBox.h"
 #include "shell/windows/FormWindow.h"
 
 namespace vs::formwindow {
@@ -20,17 +21,17 @@ inline bool isDatePicture(const QString& picture) {
   return p.startsWith(QLatin1Char('D'));
 }
 
-// A plain text box for a memo field.
+// A plain text box for a memo field; input stops at the field's maximum.
 class PlainMemo : public MemoField {
  public:
-  explicit PlainMemo(QWidget* parent) : edit_(new QPlainTextEdit(parent)) {}
+  PlainMemo(QWidget* parent, int maxChars) : edit_(new PlainMemoBox(maxChars, parent)) {}
   QWidget* widget() override { return edit_; }
   void setValue(const QString& stored) override { edit_->setPlainText(stored); }
   QString value() const override { return edit_->toPlainText(); }
   void setReadOnly(bool readOnly) override { edit_->setReadOnly(readOnly); }
 
  private:
-  QPlainTextEdit* edit_;
+  PlainMemoBox* edit_;
 };
 
 }  // namespace vs::formwindow
