@@ -5,7 +5,8 @@
 // The notes file is built once (kept in $TMPDIR/vs-bench-notes between runs):
 // 100,000 notes whose memos are formatted RTF up to 64000 characters; the
 // first 1,000 notes, where the highlight moves, have memos of 60,000 to
-// 64,000 characters (the worst case), the rest every size up to the maximum.
+// 64,000 characters (the worst case); of the rest most are short and every
+// hundredth of any size up to the maximum (about 0.5 GB in all).
 // Each iteration moves to the next of those 1,000 notes (a Down key in the
 // list); both panes are laid out in full and painted. The baseline reads
 // the same records' memos and lays them out at the panes' widths in bare
@@ -125,7 +126,9 @@ void buildFile(const QString& folder) {
   const char* books[] = {"Genesis", "Psalms", "Isaiah", "Matthew", "John", "Romans", "Hebrews", "Revelation"};
   db.exec(QStringLiteral("BEGIN"));
   for (qint64 r = 1; r <= kNotes; ++r) {
-    const int size = r <= kMoved ? 60000 + int(r * 37 % 4000) : int(r * 7919 % kMaxMemo);
+    const int size = r <= kMoved    ? 60000 + int(r * 37 % 4000)
+                     : r % 100 == 0 ? int(r * 7919 % kMaxMemo)
+                                    : int(r * 7919 % 2000);
     vs::sql::Statement st = db.prepare(
         QStringLiteral("INSERT INTO \"PNotas\" (\"RecNumber\",\"Book\",\"Chap\",\"Verse\",\"Notes\",\"CrossRef\") "
                        "VALUES (?,?,?,?,?,?)"));
