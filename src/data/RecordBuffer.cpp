@@ -78,6 +78,14 @@ void RecordBuffer::set(int field, const QVariant& value) {
 
 void RecordBuffer::setRaw(int field, const QString& text) { values_[size_t(field)] = text; }
 
+QString RecordBuffer::takeText(int field) {
+  QVariant& v = values_[size_t(field)];
+  if (v.typeId() != QMetaType::QString) return QString();
+  QString s = std::move(*static_cast<QString*>(v.data()));
+  v = QString();
+  return s;
+}
+
 bool RecordBuffer::sameFixed(const RecordBuffer& other) const {
   const FileDef& d = def();
   for (size_t i = 0; i < d.fields.size(); ++i)

@@ -34,6 +34,9 @@ class RecordBuffer {
   // Put a memo's text without cutting it; used for RTF memos, whose markup
   // must never be cut (the form refuses to save an over-long one instead).
   void setRaw(int field, const QString& text);
+  // Moves a text field's value out (the field is left empty), so a reader
+  // can fill it again in the same memory and put it back with setRaw.
+  QString takeText(int field);
 
   const QVariant& value(int field) const { return values_[size_t(field)]; }
   const QVariant& value(FieldRef f) const { return value(f.index); }

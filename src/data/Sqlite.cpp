@@ -1,6 +1,7 @@
 #include "data/Sqlite.h"
 
 #include <QChar>
+#include <QStringDecoder>
 #include <chrono>
 #include <thread>
 
@@ -128,6 +129,15 @@ QVariant Statement::column(int i) const {
       return QVariant(QString::fromUtf8(t, sqlite3_column_bytes(s_, i)));
     }
   }
+}
+
+void Statement::columnText(int i, QString* text) const {
+  const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s_, i));
+  const int n = sqlite3_column_bytes(s_, i);
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  text->resize(qsizetype(utf8.requiredSpace(n)));
+  QChar* end = utf8.appendToBuffer(text->data(), QByteArrayView(t, n));
+  text->resize(end - text->constData());
 }
 
 Connection::~Connection() { close(); }

@@ -46,6 +46,9 @@ class Statement {
   void bind(int index, const QVariant& v);  // 1-based
   int step();                               // SQLITE_ROW, SQLITE_DONE or an error
   QVariant column(int i) const;
+  // Column i as text into *text, reusing its memory when it is not shared
+  // (large memos read one after another then need no new allocation).
+  void columnText(int i, QString* text) const;
   qint64 columnInt(int i) const { return sqlite3_column_int64(s_, i); }
 
  private:

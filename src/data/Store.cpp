@@ -195,12 +195,18 @@ Status FileManager::fetchRecord(qint64 recno) {
     const int rc = st.step();
     if (rc == SQLITE_DONE) return Status::error(Status::NotFound, QStringLiteral("record not found"));
     if (rc != SQLITE_ROW) return afterFailure(store_->fromSqlite(rc));
+    // Let go of the previous record's memos before the new ones are made,
+    // so that large memos reuse their memory instead of growing the heap.
+    watched_.clear();
     const FileDef& d = def();
     for (int i = 0; i < int(d.fields.size()); ++i) {
-      if (d.fields[size_t(i)].isMemo())
-        record_.setRaw(i, st.column(i + 1).toString());
-      else
+      if (d.fields[size_t(i)].isMemo()) {
+        QString text = record_.takeText(i);
+        st.columnText(i + 1, &text);
+        record_.setRaw(i, text);
+      } else {
         record_.set(i, st.column(i + 1));
+      }
     }
   }
   currentRowid_ = recno;
