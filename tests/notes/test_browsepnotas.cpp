@@ -43,11 +43,18 @@ class TestBrowsePNotas : public QObject {
     const DialogUnits listUnits(list->view()->font());
     for (int c = 0; c < 4; ++c) {
       QCOMPARE(m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headers[c]);
-      if (widths[c] == 0)
-        QVERIFY(list->view()->isColumnHidden(c));
-      else
-        QCOMPARE(list->view()->columnWidth(c), listUnits.x(widths[c]));
+      QCOMPARE(list->view()->columnWidth(c), listUnits.x(widths[c]));
+      QVERIFY(!list->view()->isColumnHidden(c));
     }
+    // Dragging the first border open shows the record number.
+    QHeaderView* header = list->view()->horizontalHeader();
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(1, y));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(80, y), header->viewport()->mapToGlobal(QPointF(80, y)),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(header->viewport(), &drag);
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(80, y));
+    QVERIFY(list->view()->columnWidth(0) > 70);
     QCOMPARE(m->index(0, 0).data().toString(), QStringLiteral("00000000000001"));  // shows when widened
     QVERIFY(m->index(0, 0).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
     QVERIFY(m->index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);

@@ -235,7 +235,7 @@ class TestLookupList : public QObject {
     ListWindow* l = lookup(w, button);
     QTEST(l->windowTitle(), "caption");
     QCOMPARE(l->minimumSize(), l->units().size(158, height));
-    QVERIFY(l->view()->isColumnHidden(0));  // "Rec No" has width 0
+    QCOMPARE(l->view()->columnWidth(0), 0);  // "Rec No" has width 0, and can be dragged open
     QVERIFY(l->view()->horizontalHeader()->sectionsClickable());
     QCOMPARE(l->button(ListWindow::Action::Select)->toolTip(), QStringLiteral("Select the Record"));
     QCOMPARE(l->findChild<QPushButton*>(QStringLiteral("close"))->toolTip(), QStringLiteral("Close Window"));

@@ -100,13 +100,12 @@ void ListWindow::build() {
   view_->setStatusTip(config_.statusText);
   view_->setBrowseModel(model_);
   QHeaderView* header = view_->horizontalHeader();
+  // A column of width 0 travels with its row unseen; a user can still drag
+  // its border open (a hidden section could not be).
+  header->setMinimumSectionSize(0);
   for (size_t i = 0; i < config_.columns.size(); ++i) {
     const ColumnConfig& c = config_.columns[i];
-    const int width = DialogUnits(view_->font()).x(c.width);
-    if (c.width == 0)
-      view_->setColumnHidden(int(i), true);
-    else
-      view_->setColumnWidth(int(i), width);
+    view_->setColumnWidth(int(i), DialogUnits(view_->font()).x(c.width));
     header->setSectionResizeMode(int(i), c.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
   }
   header->setStretchLastSection(false);
