@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "cli/CliRunner.h"
+#include "data/Sqlite.h"
 #include "support/Scripted.h"
 
 using vs::test::runCli;
@@ -105,6 +106,42 @@ class TestCli : public QObject {
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY(!r.err.isEmpty());
     QCOMPARE(r.out, QString());
+  }
+
+  // check opens as the program does: a key with garbage on its page is
+  // rebuilt from the records and the damaged file is kept.
+  void checkRepairsADamagedKey() {
+    for (const char* book : {"Ruth", "Acts", "Job"}) ok({"add", "PNotas", QStringLiteral("PNO:Book=") + book});
+    const QString path = dir_->file(QStringLiteral("PNotas.db"));
+    qint64 root = 0;
+    {
+      vs::sql::Connection c;
+      QCOMPARE(c.open(path, SQLITE_OPEN_READONLY), SQLITE_OK);
+      vs::sql::Statement st = c.prepare(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'KeyBoek'"));
+      QCOMPARE(st.step(), SQLITE_ROW);
+      root = st.columnInt(0);
+    }
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite) && f.seek((root - 1) * 4096));
+    f.write(QByteArray(4096, '\x5a'));
+    f.close();
+    const vs::test::CliResult r = cli({"check", "pnotas"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QStringLiteral("PNotas: ok\n"));
+    QCOMPARE(r.err, QStringLiteral("Invalid Key: PNotas key file is invalid. Key must be rebuilt.\n"));
+    QCOMPARE(QDir(dir_->path()).entryList({QStringLiteral("PNotas.db.damaged-*")}, QDir::Files).size(), 1);
+    QCOMPARE(ok({"list", "PNotas", "--key", "PNO:KeyBoek", "--format", "csv"}).split('\n').mid(1),
+             (QStringList{"2,Acts,0,,,", "3,Job,0,,,", "1,Ruth,0,,,"}));
+  }
+
+  void folderDefaultsToTheCurrentOne() {
+    QProcess p;
+    p.setWorkingDirectory(dir_->path());
+    p.start(vs::test::cliPath(),
+            {QStringLiteral("add"), QStringLiteral("Contacts"), QStringLiteral("COT:Surname=Venter")});
+    QVERIFY(p.waitForFinished());
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY(QFileInfo::exists(dir_->file(QStringLiteral("Contacts.db"))));
   }
 
   void checkCreatesEveryFile() {
