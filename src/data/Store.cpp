@@ -75,15 +75,20 @@ void FileManager::close() {
 bool FileManager::isReallyOpen() const { return store_->isOpen(); }
 bool FileManager::isReadOnly() const { return store_->readOnly(); }
 
+MessageArgs FileManager::messageArgs() const {
+  MessageArgs args;
+  args.file = QString::fromLatin1(def().label);
+  if (procedure_) args.procedure = *procedure_;
+  return args;
+}
+
 Status FileManager::ensureOpen() {
   if (reopen_) {
     reopen_ = false;
     store_->close();
   }
   if (store_->isOpen()) return Status::ok();
-  MessageArgs args;
-  args.file = QString::fromLatin1(def().label);
-  if (procedure_) args.procedure = *procedure_;
+  MessageArgs args = messageArgs();
   auto fatal = [&](MsgId id, const QString& text) {
     args.errorText = text;
     sink_.show(id, args);
@@ -512,10 +517,8 @@ Status FileManager::numberOnce(qint64* number, const RecordBuffer* whole) {
 }
 
 Status FileManager::numberAndAdd(const RecordBuffer* whole, qint64* number) {
-  MessageArgs args;
-  args.file = QString::fromLatin1(def().label);
+  MessageArgs args = messageArgs();
   args.key = def().qualifiedKey(def().autoNumberKey());
-  if (procedure_) args.procedure = *procedure_;
   for (;;) {
     Status last;
     for (int attempt = 0; attempt < kAttemptsPerRound; ++attempt) {
@@ -585,9 +588,7 @@ QString uniqueKeyOf(const FileDef& d, const QString& errorText) {
 
 Status FileManager::insert() {
   if (Status s = ensureOpen(); !s) return s;
-  MessageArgs args;
-  args.file = QString::fromLatin1(def().label);
-  if (procedure_) args.procedure = *procedure_;
+  MessageArgs args = messageArgs();
   const FileDef& d = def();
   const int recField = d.recordNumberField();
   if (recField >= 0 && !reserved_ && record_.number(recField) == 0) {
@@ -655,9 +656,7 @@ Status FileManager::insert() {
 
 Status FileManager::update(bool checkChanged) {
   if (Status s = ensureOpen(); !s) return s;
-  MessageArgs args;
-  args.file = QString::fromLatin1(def().label);
-  if (procedure_) args.procedure = *procedure_;
+  MessageArgs args = messageArgs();
   const FileDef& d = def();
   const int recField = d.recordNumberField();
   const qint64 rowid = recField >= 0 ? record_.number(recField) : currentRowid_;
@@ -720,9 +719,7 @@ Status FileManager::update(bool checkChanged) {
 
 Status FileManager::remove() {
   if (Status s = ensureOpen(); !s) return s;
-  MessageArgs args;
-  args.file = QString::fromLatin1(def().label);
-  if (procedure_) args.procedure = *procedure_;
+  MessageArgs args = messageArgs();
   const int recField = def().recordNumberField();
   const qint64 rowid = recField >= 0 ? record_.number(recField) : currentRowid_;
   Status s = store_->begin();

@@ -169,6 +169,8 @@ class FileManager {
   // After a failed operation: damage found at work is checked and repaired
   // on the next use of the file.
   Status afterFailure(const Status& s);
+  // %File and %Procedure for this file's messages.
+  MessageArgs messageArgs() const;
 
   FileId id_;
   const StoreConfig& config_;

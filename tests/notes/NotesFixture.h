@@ -26,7 +26,7 @@
 #include "shell/windows/FormWindow.h"
 #include "shell/windows/ListWindow.h"
 #include "shell/windows/Procedures.h"
-#include "support/Scripted.h"
+#include "support/ContextFixture.h"
 
 namespace vs::test {
 
@@ -70,23 +70,9 @@ inline void registerOnce() {
   notes::registerProcedures();
 }
 
-class NotesFixture {
+class NotesFixture : public ContextFixture {
  public:
-  NotesFixture() {
-    registerOnce();
-    env.store.folder = dir.path();
-    env.sink = &sink;
-    ini = std::make_unique<QSettings>(dir.file(QStringLiteral("Vellumstone.INI")), QSettings::IniFormat);
-    env.ini = ini.get();
-    other = std::make_unique<StoreContext>(env.store, otherSink);
-  }
-  ~NotesFixture() {
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* w : QApplication::topLevelWidgets()) windows << w;
-    for (const QPointer<QWidget>& w : windows)
-      if (w && w->isVisible()) w->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
+  NotesFixture() { registerOnce(); }
 
   qint64 addNote(const Note& n) {
     FileManager& f = other->file(PNO::File);
@@ -99,14 +85,6 @@ class NotesFixture {
     r.setRaw(PNO::CrossRef.index, n.crossRef);
     f.insert();
     return r.number(PNO::RecNumber);
-  }
-  void addBooks(FileId file, const QStringList& names) {
-    FileManager& f = other->file(file);
-    for (const QString& name : names) {
-      f.prime();
-      f.record().set(1, name);
-      f.insert();
-    }
   }
   // A stored note, memos included (blank when there is none).
   RecordBuffer stored(qint64 recno) {
@@ -127,43 +105,8 @@ class NotesFixture {
     return w;
   }
 
-  // The visible window of a kind with a procedure's name, top-level or in an
-  // MDI area.
-  template <class W>
-  static W* window(const QString& procedure) {
-    for (QWidget* w : QApplication::allWidgets())
-      if (auto* k = qobject_cast<W*>(w); k && k->objectName() == procedure && k->isVisible()) return k;
-    return nullptr;
-  }
-  template <class W>
-  static W* visible() {
-    for (QWidget* w : QApplication::allWidgets())
-      if (auto* k = qobject_cast<W*>(w); k && k->isVisible()) return k;
-    return nullptr;
-  }
-
   static MemoEditor* pane(ListWindow* list, FieldRef memo) { return list->findChild<MemoEditor*>(memo.name()); }
   static QString paneText(ListWindow* list, FieldRef memo) { return pane(list, memo)->toPlainText(); }
-  // A column's texts of the rows shown, and of the highlighted row.
-  static QStringList shown(ListWindow* list, int column = 1) {
-    QStringList out;
-    QAbstractItemModel* m = list->view()->model();
-    for (int r = 0; r < m->rowCount(); ++r) out << m->index(r, column).data().toString().trimmed();
-    return out;
-  }
-  static QString highlighted(ListWindow* list, int column = 1) {
-    QAbstractItemModel* m = list->view()->model();
-    const int r = list->view()->currentIndex().row();
-    return r < 0 ? QString() : m->index(r, column).data().toString().trimmed();
-  }
-
-  TempWorkdir dir;
-  ScriptedSink sink;
-  ScriptedSink otherSink;
-  ScriptedDialogs dialogs;
-  Environment env;
-  std::unique_ptr<QSettings> ini;
-  std::unique_ptr<StoreContext> other;
 };
 
 }  // namespace vs::test
