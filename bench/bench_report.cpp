@@ -1,7 +1,8 @@
 // The report engine against bare Qt: a 1,000-page period report (40,000
 // rows of the Bible study layout) written as a PDF, against QPdfWriter
 // drawing the same texts at the same places; the QPDF step against the
-// render; and the preview's first page against painting one page.
+// render; the preview's first page against painting one page; and the
+// memory the window flow holds for its pages, 10 pages against 1,000.
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_report --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
@@ -13,9 +14,11 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <malloc.h>
 #include <qpdf/QPDF.hh>
 
 #include "data/Fields.h"
+#include "shell/report/PageStore.h"
 #include "shell/report/PdfOutput.h"
 #include "shell/report/PreRenderer.h"
 #include "shell/report/PreviewWindow.h"
@@ -87,10 +90,23 @@ PageSet build(const PageLayout& layout, const std::vector<RecordBuffer>& rows) {
   return pre.finish();
 }
 
+// The window flow's way: each page written to the page store as built.
+std::shared_ptr<PageStore> store(const PageLayout& layout, const std::vector<RecordBuffer>& rows, size_t n) {
+  auto pages = std::make_shared<PageStore>(QSizeF(units(kPaperWidth), units(kPaperHeight)));
+  pages->begin();
+  PreRenderer pre(layout, Stamps{QStringLiteral("2026/12/18"), QStringLiteral("09:05")});
+  pre.setPageSink([&pages](const Page& page) { pages->add(page); });
+  Locals locals;
+  for (size_t i = 0; i < n && i < rows.size(); ++i) pre.addDetail(rows[i], locals);
+  pre.finish();
+  return pages;
+}
+
 struct Fixture {
   PageLayout layout = periodLayout();
   std::vector<RecordBuffer> rows = studies();
   PageSet pages = build(layout, rows);
+  std::shared_ptr<PageStore> stored = store(layout, rows, rows.size());
   QTemporaryDir dir;
   QString file(const char* name) const { return QDir(dir.path()).filePath(QString::fromLatin1(name)); }
 };
@@ -185,9 +201,8 @@ void BM_PaintOnePage(benchmark::State& state) {
 // The preview opened on the 1,000 pages until its first page is painted.
 void BM_PreviewFirstPage(benchmark::State& state) {
   Fixture& f = fixture();
-  auto pages = std::make_shared<const PageSet>(f.pages);
   for (auto _ : state) {
-    PreviewWindow preview(pages, QStringLiteral("Save As PDF"));
+    PreviewWindow preview(f.stored, QStringLiteral("Save As PDF"));
     preview.resize(1000, 1300);
     QImage image(preview.size(), QImage::Format_RGB32);
     preview.render(&image);
@@ -195,8 +210,81 @@ void BM_PreviewFirstPage(benchmark::State& state) {
   }
 }
 
+// Peak resident memory, in kB, that `build` adds (the allocator's free
+// memory is returned to the system first and the peak mark reset).
+template <typename Build>
+double peakGrowthKb(Build build) {
+  auto statusKb = [](const char* key) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1.0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+      if (line.startsWith(key)) return line.mid(int(strlen(key))).trimmed().split(' ').value(0).toDouble();
+    return -1.0;
+  };
+  malloc_trim(0);
+  QFile refs(QStringLiteral("/proc/self/clear_refs"));
+  if (refs.open(QIODevice::WriteOnly)) refs.write("5");  // resets VmHWM to the current VmRSS
+  refs.close();
+  const double before = statusKb("VmRSS:");
+  build();
+  return statusKb("VmHWM:") - before;
+}
+
+// Bytes the kept pages hold in primitives and their texts (documents not
+// counted), as PageStore::memoryBytes() counts its cached pages.
+qint64 keptBytes(const PageSet& set) {
+  qint64 bytes = qint64(set.pages.capacity() * sizeof(Page));
+  for (const Page& page : set.pages) {
+    bytes += qint64(page.prims.capacity() * sizeof(Primitive));
+    for (const Primitive& p : page.prims) bytes += p.text.capacity() * qint64(sizeof(QChar));
+  }
+  return bytes;
+}
+
+// Memory for the window flow's pages of a report of range(0) pages (40 rows
+// a page): the page store as the window flow now keeps it, with its first
+// page rebuilt as the preview does, against all pages kept in memory.
+void BM_WindowFlowPageMemory(benchmark::State& state) {
+  Fixture& f = fixture();
+  const size_t rows = size_t(state.range(0)) * 40;
+  qint64 held = 0;
+  int count = 0;
+  double peak = 0;
+  for (auto _ : state) {
+    std::shared_ptr<PageStore> pages;
+    peak = peakGrowthKb([&] {
+      pages = store(f.layout, f.rows, rows);
+      pages->page(0);
+    });
+    held = pages->memoryBytes();
+    count = pages->count();
+  }
+  state.counters["pages"] = count;
+  state.counters["peak_kB"] = peak;
+  state.counters["held_B"] = double(held);
+}
+
+void BM_KeptPagesMemory(benchmark::State& state) {
+  Fixture& f = fixture();
+  const std::vector<RecordBuffer> rows(f.rows.begin(), f.rows.begin() + state.range(0) * 40);
+  qint64 held = 0;
+  int count = 0;
+  double peak = 0;
+  for (auto _ : state) {
+    PageSet pages;
+    peak = peakGrowthKb([&] { pages = build(f.layout, rows); });
+    held = keptBytes(pages);
+    count = pages.count();
+  }
+  state.counters["pages"] = count;
+  state.counters["peak_kB"] = peak;
+  state.counters["held_B"] = double(held);
+}
+
 }  // namespace
 
+BENCHMARK(BM_WindowFlowPageMemory)->Arg(10)->Arg(1000)->Iterations(1);
+BENCHMARK(BM_KeptPagesMemory)->Arg(10)->Arg(1000)->Iterations(1);
 BENCHMARK(BM_BareQPdfWriter)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReportToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReportToPdfStreamed)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -218,8 +306,7 @@ int main(int argc, char** argv) {
 namespace {
 void BM_PreviewRenderAgain(benchmark::State& state) {
   Fixture& f = fixture();
-  auto pages = std::make_shared<const PageSet>(f.pages);
-  PreviewWindow preview(pages, QStringLiteral("Save As PDF"));
+  PreviewWindow preview(f.stored, QStringLiteral("Save As PDF"));
   preview.resize(1000, 1300);
   QImage image(preview.size(), QImage::Format_RGB32);
   preview.render(&image);
@@ -227,9 +314,8 @@ void BM_PreviewRenderAgain(benchmark::State& state) {
 }
 void BM_PreviewConstructOnly(benchmark::State& state) {
   Fixture& f = fixture();
-  auto pages = std::make_shared<const PageSet>(f.pages);
   for (auto _ : state) {
-    PreviewWindow preview(pages, QStringLiteral("Save As PDF"));
+    PreviewWindow preview(f.stored, QStringLiteral("Save As PDF"));
     preview.resize(1000, 1300);
   }
 }

@@ -10,6 +10,7 @@
 
 #include "FixtureReport.h"
 #include "PdfTools.h"
+#include "shell/report/PageStore.h"
 #include "shell/report/PdfOutput.h"
 #include "shell/report/PreRenderer.h"
 #include "shell/windows/DialogUnits.h"
@@ -159,6 +160,23 @@ class TestReportEngine : public QObject {
       const QString w = want.value(i), g = got.value(i);
       QVERIFY2(w == g, qPrintable(QStringLiteral("line %1\n  want: %2\n  got:  %3").arg(i + 1).arg(w, g)));
     }
+  }
+
+  // The window flow keeps its pages in a page store: every page rebuilt
+  // from it, in any order (the cache of recent pages and the file both
+  // used), is the page that was built.
+  void storedPagesRebuildAsBuilt() {
+    PageStore store(pages_.paper);
+    QVERIFY(store.begin().isOk());
+    for (const Page& page : pages_.pages) store.add(page);
+    QCOMPARE(store.count(), pages_.count());
+    PageSet rebuilt;
+    rebuilt.pages.resize(pages_.pages.size());
+    for (int i = store.count() - 1; i >= 0; --i) rebuilt.pages[size_t(i)] = *store.page(i);
+    for (int i : {0, 2, 0, 1}) QCOMPARE(dumpPages({{*store.page(i)}, {}}), dumpPages({{pages_.pages[size_t(i)]}, {}}));
+    QVERIFY(store.status().isOk());
+    QCOMPARE(dumpPages(rebuilt), dumpPages(pages_));
+    QCOMPARE(store.page(store.count())->prims.size(), size_t(0));
   }
 
   void failedWriteLeavesNoFile() {

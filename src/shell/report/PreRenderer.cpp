@@ -5,7 +5,6 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
-#include "shell/richtext/RichText.h"
 
 namespace vs::report {
 
@@ -43,19 +42,6 @@ int alignFlags(Align a) {
       break;
   }
   return Qt::AlignLeft | Qt::AlignTop;
-}
-
-std::shared_ptr<QTextDocument> layoutText(const QString& text, bool rich, const FontSpec& font, double width) {
-  auto doc = std::make_shared<QTextDocument>();
-  doc->documentLayout()->setPaintDevice(layoutDevice());
-  doc->setDocumentMargin(0);
-  doc->setDefaultFont(documentFont(font));
-  if (rich)
-    rtf::readRtf(text, doc.get());
-  else
-    doc->setPlainText(text);
-  doc->setTextWidth(width);
-  return doc;
 }
 
 std::vector<double> lineBottoms(const QTextDocument& doc) {
@@ -98,7 +84,10 @@ MeasuredBand measureBand(const Band& band, const FontSpec& reportFont, const Ban
         break;
       case Item::Kind::Box: {
         p.kind = Primitive::Kind::Document;
-        p.doc = layoutText(itemText(item, values), item.rich, font, w);
+        p.text = itemText(item, values);
+        p.font = documentFont(font);
+        p.rich = item.rich;
+        p.doc = layoutDocument(p.text, p.rich, p.font, w);
         const double needed = p.doc->size().height();
         const double height = grow ? qMax(h, needed) : h;
         if (height > h) growths.push_back({t + h, height - h});

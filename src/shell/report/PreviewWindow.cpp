@@ -46,7 +46,7 @@ constexpr int kGap = 12;  // pixels between and around pages
 // meets the exposed area.
 class PageView : public QWidget {
  public:
-  PageView(const PageSet& pages, QWidget* parent) : QWidget(parent), pages_(pages) {}
+  PageView(const PageStore& pages, QWidget* parent) : QWidget(parent), pages_(pages) {}
 
   void configure(int first, int across, int down, double zoom) {
     first_ = first;
@@ -59,7 +59,7 @@ class PageView : public QWidget {
   }
   QSize pageSize() const {
     const double scale = pixelsPerUnit();
-    return QSize(qMax(1, int(pages_.paper.width() * scale)), qMax(1, int(pages_.paper.height() * scale)));
+    return QSize(qMax(1, int(pages_.paper().width() * scale)), qMax(1, int(pages_.paper().height() * scale)));
   }
   double pixelsPerUnit() const { return logicalDpiX() / kUnitsPerInch * zoom_ / 100.0; }
   int painted = 0;
@@ -82,7 +82,7 @@ class PageView : public QWidget {
         p.setClipRect(r);
         p.translate(r.topLeft());
         p.scale(pixelsPerUnit(), pixelsPerUnit());
-        paintPage(p, pages_.pages[size_t(index)]);
+        paintPage(p, *pages_.page(index));
         p.restore();
         ++painted;
       }
@@ -90,12 +90,12 @@ class PageView : public QWidget {
   }
 
  private:
-  const PageSet& pages_;
+  const PageStore& pages_;
   int first_ = 0, across_ = 1, down_ = 1;
   double zoom_ = 100;
 };
 
-PreviewWindow::PreviewWindow(std::shared_ptr<const PageSet> pages, const QString& saveLabel, QWidget* parent)
+PreviewWindow::PreviewWindow(std::shared_ptr<const PageStore> pages, const QString& saveLabel, QWidget* parent)
     : QMainWindow(parent, Qt::Window), pages_(std::move(pages)) {
   setWindowTitle(QStringLiteral("Report Preview"));
   setObjectName(QStringLiteral("ReportPreview"));
@@ -241,7 +241,7 @@ void PreviewWindow::applyZoom(const QString& mode) {
 void PreviewWindow::refresh() {
   const QSize viewport = scroll_->viewport()->size();
   const double dpu = logicalDpiX() / kUnitsPerInch;
-  const double pageW = pages_->paper.width() * dpu, pageH = pages_->paper.height() * dpu;
+  const double pageW = pages_->paper().width() * dpu, pageH = pages_->paper().height() * dpu;
   if (zoomMode_ == u"width")
     zoom_ = qMax(10.0, 100.0 * (viewport.width() - kGap * (across() + 1)) / (across() * pageW));
   else if (zoomMode_ == u"tile")

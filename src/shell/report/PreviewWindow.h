@@ -1,5 +1,6 @@
 // The report preview "Report Preview": the built pages shown on demand (a
-// page is painted when it is in view, never kept as an image), with the
+// page is rebuilt from the page store and painted when it is in view, never
+// kept as an image), with the
 // File, View and Zoom menus, the toolbar and the "&Page:", "&Across:",
 // "&Down:" and "Z&oom:" controls. It opens at 100%, page 1, one page across
 // and one down. It does no output itself: "&Print" emits printRequested(),
@@ -11,7 +12,7 @@
 #include <QMainWindow>
 #include <memory>
 
-#include "shell/report/ReportPages.h"
+#include "shell/report/PageStore.h"
 
 class QAction;
 class QComboBox;
@@ -26,7 +27,7 @@ class PreviewWindow : public QMainWindow {
   Q_OBJECT
  public:
   // saveLabel: the save item's text ("Save As PDF"); empty disables it.
-  PreviewWindow(std::shared_ptr<const PageSet> pages, const QString& saveLabel, QWidget* parent = nullptr);
+  PreviewWindow(std::shared_ptr<const PageStore> pages, const QString& saveLabel, QWidget* parent = nullptr);
 
   int page() const;
   int across() const;
@@ -58,7 +59,7 @@ class PreviewWindow : public QMainWindow {
   void refresh();
   void choosePages();
 
-  std::shared_ptr<const PageSet> pages_;
+  std::shared_ptr<const PageStore> pages_;
   PageView* view_;
   QScrollArea* scroll_;
   QSpinBox* page_;

@@ -7,6 +7,8 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include "shell/richtext/RichText.h"
+
 namespace vs::report {
 
 QPaintDevice* layoutDevice() {
@@ -18,6 +20,19 @@ QPaintDevice* layoutDevice() {
     return img;
   }();
   return &device;
+}
+
+std::shared_ptr<QTextDocument> layoutDocument(const QString& text, bool rich, const QFont& font, double width) {
+  auto doc = std::make_shared<QTextDocument>();
+  doc->documentLayout()->setPaintDevice(layoutDevice());
+  doc->setDocumentMargin(0);
+  doc->setDefaultFont(font);
+  if (rich)
+    rtf::readRtf(text, doc.get());
+  else
+    doc->setPlainText(text);
+  doc->setTextWidth(width);
+  return doc;
 }
 
 void paintPage(QPainter& painter, const Page& page) {

@@ -5,8 +5,10 @@
 // text documents (a memo box, or the part of it that falls on this page).
 // paintPage() is the one painting routine: the preview, the printer and the
 // PDF writer all call it with a painter scaled so that one unit is 1/1200
-// inch. Documents are shared between the pages a split memo spans; pages own
-// no images, so painting is done on demand.
+// inch. Documents are shared between the pages a split memo spans; a
+// document primitive also keeps its source (text, rich flag, font, width),
+// so that a page can be stored without its laid-out documents and rebuilt
+// (see PageStore.h). Pages own no images, so painting is done on demand.
 #pragma once
 
 #include <QFont>
@@ -31,11 +33,12 @@ struct Primitive {
   Kind kind = Kind::Text;
   QRectF rect;                         // Text, Document: where it is painted
   QLineF line;                         // Line
-  QString text;                        // Text
-  QFont font;                          // Text: pixel size in units
+  QString text;                        // Text; Document: the source text (RTF or plain)
+  QFont font;                          // Text: pixel size in units; Document: the default font, in points
   int flags = 0;                       // Text: Qt alignment flags
-  std::shared_ptr<QTextDocument> doc;  // Document
+  std::shared_ptr<QTextDocument> doc;  // Document: laid out at rect.width()
   double offset = 0;                   // Document: the slice starts this far down the document
+  bool rich = false;                   // Document: text is a memo that may hold RTF
 };
 
 struct Page {
@@ -59,5 +62,9 @@ QString dumpPages(const PageSet& pages);
 // A paint device of 1200 dots per inch that documents are laid out for, so
 // that measuring and painting agree on every output.
 QPaintDevice* layoutDevice();
+
+// A text laid out as a document at `width` units for layoutDevice(): RTF
+// (rich) or plain text, no margin, `font` as its default font.
+std::shared_ptr<QTextDocument> layoutDocument(const QString& text, bool rich, const QFont& font, double width);
 
 }  // namespace vs::report

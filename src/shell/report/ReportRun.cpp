@@ -6,6 +6,7 @@
 #include <QSettings>
 
 #include "platform/Dialogs.h"
+#include "shell/report/PageStore.h"
 #include "shell/report/PdfOutput.h"
 #include "shell/report/PreviewWindow.h"
 #include "shell/report/ProgressWindow.h"
@@ -17,19 +18,30 @@ namespace {
 const QString kPreviewSection = QStringLiteral("_PreviewWindow_");
 }
 
-bool savePdfAs(QWidget* parent, const PageSet& pages, const QString& procedure) {
+namespace {
+// The pages painted into a PDF one at a time, as the store rebuilds them.
+Status writeStoredPdf(const PageStore& pages, const QString& procedure, const QString& path) {
+  PdfPageWriter writer;
+  if (Status s = writer.begin(); !s) return s;
+  for (int i = 0; i < pages.count(); ++i) writer.add(*pages.page(i));
+  if (!pages.status()) return pages.status();
+  return writer.finish(procedure, path);
+}
+}  // namespace
+
+bool savePdfAs(QWidget* parent, const PageStore& pages, const QString& procedure) {
   const QString name = platform::dialogs().saveFileName(parent, QStringLiteral("Save PDF File"), QString(),
                                                         QStringLiteral("PDF (*.PDF);;All (*.*)"));
   if (name.isEmpty()) return false;
   const QString path = withPdfExtension(name);
-  if (Status s = writePdf(pages, procedure, path); !s) {
+  if (Status s = writeStoredPdf(pages, procedure, path); !s) {
     platform::dialogs().notice(parent, QStringLiteral("PDF File Not Written"), s.text());
     return false;
   }
   return true;
 }
 
-bool printPages(QWidget* parent, const PageSet& pages, const QList<int>& numbers) {
+bool printPages(QWidget* parent, const PageStore& pages, const QList<int>& numbers) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setPageSize(QPageSize(QPageSize::A4));
   printer.setFullPage(true);
@@ -53,7 +65,7 @@ bool printPages(QWidget* parent, const PageSet& pages, const QList<int>& numbers
     first = false;
     painter.save();
     painter.scale(scale, scale);
-    paintPage(painter, pages.pages[size_t(n - 1)]);
+    paintPage(painter, *pages.page(n - 1));
     painter.restore();
   }
   painter.end();
@@ -87,6 +99,13 @@ void ReportRun::begin() {
     end();
     return;
   }
+  pages_ = std::make_shared<PageStore>(QSizeF(units(kPaperWidth), units(kPaperHeight)));
+  if (Status s = pages_->begin(); !s) {
+    platform::dialogs().notice(windowOwner(call_.context), config_.progressCaption, s.text());
+    end();
+    return;
+  }
+  job_.streamPages([pages = pages_](const Page& page) { pages->add(page); });
   progress_ = new ProgressWindow(config_.progressCaption, windowOwner(call_.context));
   progress_->restoreFrom(call_.context.ini(), config_.procedure);
   connect(progress_, &ProgressWindow::cancelled, this, &ReportRun::end);
@@ -128,8 +147,13 @@ void ReportRun::walkEnded() {
     end();
     return;
   }
-  pages_ = job_.finish();
+  job_.finish();
   job_.close();
+  if (!pages_->status()) {
+    platform::dialogs().notice(progress_, config_.progressCaption, pages_->status().text());
+    end();
+    return;
+  }
   progress_->saveTo(call_.context.ini(), config_.procedure);
   progress_->finish();
   preview_ = new PreviewWindow(pages_, QStringLiteral("Save As PDF"), windowOwner(call_.context));

@@ -14,6 +14,7 @@
 
 namespace vs::report {
 
+class PageStore;
 class PreviewWindow;
 class ProgressWindow;
 
@@ -23,9 +24,9 @@ inline QWidget* windowOwner(Context& ctx) { return ctx.env().frame.data(); }
 
 // The PDF output steps the preview shares: "Save PDF File", the ".PDF"
 // rule, writing, and a notice when writing fails. True when written.
-bool savePdfAs(QWidget* parent, const PageSet& pages, const QString& procedure);
+bool savePdfAs(QWidget* parent, const PageStore& pages, const QString& procedure);
 // The printer dialog, then the pages (1-based numbers) to the printer.
-bool printPages(QWidget* parent, const PageSet& pages, const QList<int>& numbers);
+bool printPages(QWidget* parent, const PageStore& pages, const QList<int>& numbers);
 
 class ReportRun : public QObject {
   Q_OBJECT
@@ -55,7 +56,7 @@ class ReportRun : public QObject {
   QPointer<ProgressWindow> progress_;
   QPointer<OutputChoice> choice_;
   QPointer<PreviewWindow> preview_;
-  std::shared_ptr<const PageSet> pages_;
+  std::shared_ptr<PageStore> pages_;  // the built pages, out of memory but for their index
   bool ended_ = false;
 };
 

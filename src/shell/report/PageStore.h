@@ -1,0 +1,62 @@
+// PageStore: a report's built pages kept out of memory, for the preview,
+// the printer and "Save As PDF".
+//
+// Pages are added as the pre-renderer completes them. Each is written at
+// once to a scratch file beside the system's temporary files (primitives
+// with their texts and fonts; a document slice with its source text, not
+// its layout), and the store keeps in memory only the page index (where
+// each page starts in the file) and a few recently rebuilt pages. page()
+// rebuilds a page from the file, laying its documents out again as the
+// pre-renderer did, so a rebuilt page is the page that was added. Memory
+// thus stays flat however many pages the report has; the scratch file is
+// removed with the store. The pages are the ones built by the walk: later
+// changes to the records do not alter them. A failure to write or read the
+// scratch file is kept in status() (a page that cannot be read comes back
+// empty).
+#pragma once
+
+#include <QFile>
+#include <QSizeF>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "data/Status.h"
+#include "shell/report/ReportPages.h"
+
+class QTemporaryFile;
+
+namespace vs::report {
+
+class PageStore {
+ public:
+  explicit PageStore(QSizeF paper);
+  ~PageStore();
+  PageStore(const PageStore&) = delete;
+  PageStore& operator=(const PageStore&) = delete;
+
+  Status begin();  // creates the scratch file
+  void add(const Page& page);
+
+  int count() const { return int(index_.size()); }
+  QSizeF paper() const { return paper_; }
+  // Page `index` (0-based) rebuilt, or from the cache of recent pages.
+  std::shared_ptr<const Page> page(int index) const;
+  Status status() const { return status_; }
+
+  // Bytes held in memory for the pages: the index and the cached pages'
+  // primitives (their laid-out documents not counted).
+  qint64 memoryBytes() const;
+  static constexpr size_t kCachedPages = 4;
+
+ private:
+  Page read(int index) const;
+
+  QSizeF paper_;
+  std::unique_ptr<QTemporaryFile> file_;
+  std::vector<qint64> index_;  // where each page starts in the file
+  mutable std::deque<std::pair<int, std::shared_ptr<const Page>>> cache_;
+  mutable Status status_ = Status::ok();
+};
+
+}  // namespace vs::report
