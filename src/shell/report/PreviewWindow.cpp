@@ -1,5 +1,6 @@
 #include "shell/report/PreviewWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
@@ -39,6 +40,15 @@ constexpr ZoomItem kZoomItems[] = {
 };
 
 constexpr int kGap = 12;  // pixels between and around pages
+
+// The toolbar's icons, made once: the style reads their image files each
+// time it makes one, which costs a preview about as much as painting half a
+// page.
+QIcon toolIcon(QStyle::StandardPixmap which) {
+  static const QIcon save = QApplication::style()->standardIcon(QStyle::SP_DialogSaveButton);
+  static const QIcon close = QApplication::style()->standardIcon(QStyle::SP_DialogCloseButton);
+  return which == QStyle::SP_DialogSaveButton ? save : close;
+}
 
 }  // namespace
 
@@ -152,11 +162,11 @@ void PreviewWindow::buildMenus(const QString& saveLabel) {
 
   QToolBar* tools = addToolBar(QStringLiteral("Preview"));
   tools->setObjectName(QStringLiteral("PreviewToolbar"));
-  QAction* print = tools->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Print"));
+  QAction* print = tools->addAction(toolIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Print"));
   print->setObjectName(QStringLiteral("PrintTool"));
   print->setToolTip(QStringLiteral("Print this report"));
   connect(print, &QAction::triggered, this, &PreviewWindow::printRequested);
-  QAction* exit = tools->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Exit"));
+  QAction* exit = tools->addAction(toolIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Exit"));
   exit->setObjectName(QStringLiteral("ExitTool"));
   exit->setToolTip(QStringLiteral("Exit without printing the report"));
   connect(exit, &QAction::triggered, this, [this] { close(); });
