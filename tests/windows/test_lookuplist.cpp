@@ -236,6 +236,11 @@ class TestLookupList : public QObject {
     QTEST(l->windowTitle(), "caption");
     QCOMPARE(l->minimumSize(), l->units().size(158, height));
     QCOMPARE(l->view()->columnWidth(0), 0);  // "Rec No" has width 0, and can be dragged open
+    // Without an icon of its own the lookup shows the program's.
+    QPixmap programIcon(16, 16);
+    programIcon.fill(Qt::darkRed);
+    QApplication::setWindowIcon(QIcon(programIcon));
+    QCOMPARE(l->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
     QVERIFY(l->view()->horizontalHeader()->sectionsClickable());
     QCOMPARE(l->button(ListWindow::Action::Select)->toolTip(), QStringLiteral("Select the Record"));
     QCOMPARE(l->findChild<QPushButton*>(QStringLiteral("close"))->toolTip(), QStringLiteral("Close Window"));

@@ -102,7 +102,8 @@ void FormWindow::build() {
   setObjectName(config_.procedure);
   setFont(fontOf(config_.font));
   setWindowTitle(config_.caption);
-  setWindowIcon(WindowHost::icon(config_.icon));
+  // A window without an icon of its own shows the program's.
+  if (const QIcon own = WindowHost::icon(config_.icon); !own.isNull()) setWindowIcon(own);
   resizer_ = new Resizer(this, units_.size(config_.size.w, config_.size.h));
   if (!config_.tabs.isEmpty()) {
     const DluRect& s = config_.sheet;
