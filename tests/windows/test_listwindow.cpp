@@ -317,7 +317,17 @@ class TestListWindow : public QObject {
     QCOMPARE(area.subWindowList().size(), 1);
     QVERIFY(list->isEnabled());
     QCOMPARE(area.activeSubWindow(), area.subWindowList().first());  // back to the list
-    area.subWindowList().first()->close();
+    // A form that closes itself (OK) takes its sub-window along.
+    QTest::keyClick(list->view(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(area.subWindowList().size(), 2);
+    qobject_cast<FormWindow*>(area.subWindowList().last()->widget())->okButton()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(area.subWindowList().size(), 1);
+    // So does a list closed by its Close button.
+    list->findChild<QPushButton*>(QStringLiteral("close"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(area.subWindowList().isEmpty());
     QVERIFY(f->ini->childGroups().contains(QStringLiteral("NTBooks"), Qt::CaseInsensitive));

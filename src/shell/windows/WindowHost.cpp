@@ -25,13 +25,17 @@ void show(Environment& env, QWidget* window, const QString& procedure, QSize min
   window->resize(minimum);
   if (!resizable) window->setMaximumSize(minimum);
   QWidget* frame = window;
+  window->setAttribute(Qt::WA_DeleteOnClose);
   if (env.area) {
     QMdiSubWindow* sub = env.area->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(window->windowIcon());
+    // A window that closes itself (OK, Select, Close) takes its sub-window
+    // with it; an empty frame must not stay behind in the area.
+    QObject::connect(window, &QObject::destroyed, sub, [sub = QPointer<QMdiSubWindow>(sub)] {
+      if (sub) sub->close();
+    });
     frame = sub;
-  } else {
-    window->setAttribute(Qt::WA_DeleteOnClose);
   }
   frame->show();
   if (env.ini) WindowState::restore(*env.ini, procedure, frame, resizable);
