@@ -198,6 +198,18 @@ void BM_PaintOnePage(benchmark::State& state) {
   }
 }
 
+// One page rebuilt from the page store (never from its cache: each
+// iteration takes the next page), as the preview does for a page not seen
+// recently.
+void BM_StoreRebuildPage(benchmark::State& state) {
+  Fixture& f = fixture();
+  int next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(f.stored->page(next)->prims.size());
+    next = (next + 1) % f.stored->count();
+  }
+}
+
 // The preview opened on the 1,000 pages until its first page is painted.
 void BM_PreviewFirstPage(benchmark::State& state) {
   Fixture& f = fixture();
@@ -295,6 +307,7 @@ BENCHMARK(BM_PreRender)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RenderOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_QpdfStep)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PaintOnePage)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StoreRebuildPage)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_PreviewFirstPage)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char** argv) {

@@ -17,7 +17,9 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QRegion>
 #include <cmath>
+#include <vector>
 
 namespace vs::report {
 
@@ -56,7 +58,11 @@ QIcon toolIcon(QStyle::StandardPixmap which) {
 // meets the exposed area.
 class PageView : public QWidget {
  public:
-  PageView(const PageStore& pages, QWidget* parent) : QWidget(parent), pages_(pages) {}
+  PageView(const PageStore& pages, QWidget* parent) : QWidget(parent), pages_(pages) {
+    // Every exposed pixel is painted here (the pages white, the gaps dark),
+    // so the scroll area does not fill the background beneath first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
 
   void configure(int first, int across, int down, double zoom) {
     first_ = first;
@@ -77,25 +83,31 @@ class PageView : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override {
     QPainter p(this);
-    p.fillRect(event->rect(), palette().color(QPalette::Dark));
     p.setRenderHint(QPainter::TextAntialiasing);
     const QSize cell = pageSize();
+    QRegion gaps(event->rect());
+    std::vector<std::pair<int, QRect>> shown;  // the pages in view, each with its place
     for (int row = 0; row < down_; ++row) {
       for (int col = 0; col < across_; ++col) {
         const int index = first_ + row * across_ + col;
-        if (index >= pages_.count()) return;
+        if (index >= pages_.count()) break;
         const QRect r(kGap + col * (cell.width() + kGap), kGap + row * (cell.height() + kGap), cell.width(),
                       cell.height());
         if (!r.intersects(event->rect())) continue;
-        p.fillRect(r, Qt::white);
-        p.save();
-        p.setClipRect(r);
-        p.translate(r.topLeft());
-        p.scale(pixelsPerUnit(), pixelsPerUnit());
-        paintPage(p, *pages_.page(index));
-        p.restore();
-        ++painted;
+        shown.emplace_back(index, r);
+        gaps -= r;
       }
+    }
+    for (const QRect& g : gaps) p.fillRect(g, palette().color(QPalette::Dark));
+    for (const auto& [index, r] : shown) {
+      p.fillRect(r, Qt::white);
+      p.save();
+      p.setClipRect(r);
+      p.translate(r.topLeft());
+      p.scale(pixelsPerUnit(), pixelsPerUnit());
+      paintPage(p, *pages_.page(index));
+      p.restore();
+      ++painted;
     }
   }
 
