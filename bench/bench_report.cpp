@@ -6,6 +6,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_report --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <QApplication>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
-#include <malloc.h>
 #include <qpdf/QPDF.hh>
 
 #include "data/Fields.h"

@@ -39,8 +39,8 @@ PageStore::~PageStore() = default;
 Status PageStore::begin() {
   file_ = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("vellumstone-pages-XXXXXX")));
   if (!file_->open())
-    status_ = Status::error(Status::IO, QStringLiteral("No scratch file for the report's pages: %1")
-                                            .arg(file_->errorString()));
+    status_ = Status::error(Status::IO,
+                            QStringLiteral("No scratch file for the report's pages: %1").arg(file_->errorString()));
   return status_;
 }
 

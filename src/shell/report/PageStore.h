@@ -2,7 +2,7 @@
 // the printer and "Save As PDF".
 //
 // Pages are added as the pre-renderer completes them. Each is written at
-// once to a scratch file beside the system's temporary files (primitives
+// once to a scratch file in the system's temporary folder (primitives
 // with their texts and fonts; a document slice with its source text, not
 // its layout), and the store keeps in memory only the page index (where
 // each page starts in the file) and a few recently rebuilt pages. page()

@@ -5,7 +5,6 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
-
 namespace vs::report {
 
 namespace {

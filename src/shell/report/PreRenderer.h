@@ -11,7 +11,8 @@
 // its bottom; page numbers count from 1. finish() closes the last page; a
 // report without any detail band has no pages. With a page sink, each page
 // is handed over as soon as it is complete and not kept, so memory does not
-// grow with the page count (the command line's PDF output).
+// grow with the page count (the command line's PDF output, and the window
+// flow's page store).
 #pragma once
 
 #include <functional>

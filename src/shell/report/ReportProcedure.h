@@ -80,7 +80,9 @@ class ReportJob {
   // stamps and counts the records. Invalid: a programming error (bad filter,
   // argument that is not a number or date); other codes: the store's.
   Status open(const QVariantList& args);
-  // After open(): hand each page over when complete instead of keeping it.
+  // After open(): hand each page over when complete instead of keeping it
+  // (the window flow gives them to its page store, the command line to the
+  // PDF writer).
   void streamPages(std::function<void(const report::Page&)> sink);
   Status step(int limit, bool* atEnd);
   int percent() const;
