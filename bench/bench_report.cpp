@@ -262,7 +262,7 @@ qint64 keptBytes(const PageSet& set) {
 void BM_WindowFlowPageMemory(benchmark::State& state) {
   Fixture& f = fixture();
   const size_t rows = size_t(state.range(0)) * 40;
-  qint64 held = 0;
+  qint64 held = 0, file = 0;
   int count = 0;
   double peak = 0;
   for (auto _ : state) {
@@ -273,10 +273,12 @@ void BM_WindowFlowPageMemory(benchmark::State& state) {
     });
     held = pages->memoryBytes();
     count = pages->count();
+    file = pages->fileBytes();
   }
   state.counters["pages"] = count;
   state.counters["peak_kB"] = peak;
   state.counters["held_B"] = double(held);
+  state.counters["file_kB"] = double(file / 1024);
 }
 
 void BM_KeptPagesMemory(benchmark::State& state) {

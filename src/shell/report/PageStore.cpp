@@ -129,6 +129,8 @@ std::shared_ptr<const Page> PageStore::page(int index) const {
   return built;
 }
 
+qint64 PageStore::fileBytes() const { return file_ ? file_->size() : 0; }
+
 qint64 PageStore::memoryBytes() const {
   qint64 bytes = qint64(index_.capacity() * sizeof(qint64));
   for (const auto& [n, page] : cache_) {

@@ -47,6 +47,7 @@ class PageStore {
   // Bytes held in memory for the pages: the index and the cached pages'
   // primitives (their laid-out documents not counted).
   qint64 memoryBytes() const;
+  qint64 fileBytes() const;  // the scratch file's size
   static constexpr size_t kCachedPages = 4;
 
  private:
