@@ -321,15 +321,10 @@ class TestListWindow : public QObject {
     QTest::keyClick(list->view(), Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(area.subWindowList().size(), 2);
     qobject_cast<FormWindow*>(area.subWindowList().last()->widget())->okButton()->click();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(area.subWindowList().size(), 1);
+    QTRY_COMPARE(area.subWindowList().size(), 1);
     // So does a list closed by its Close button.
     list->findChild<QPushButton*>(QStringLiteral("close"))->click();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(area.subWindowList().isEmpty());
+    QTRY_VERIFY(area.subWindowList().isEmpty());
     QVERIFY(f->ini->childGroups().contains(QStringLiteral("NTBooks"), Qt::CaseInsensitive));
     f->env.area = nullptr;
   }

@@ -31,9 +31,10 @@ void show(Environment& env, QWidget* window, const QString& procedure, QSize min
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(window->windowIcon());
     // A window that closes itself (OK, Select, Close) takes its sub-window
-    // with it; an empty frame must not stay behind in the area.
-    QObject::connect(window, &QObject::destroyed, sub, [sub = QPointer<QMdiSubWindow>(sub)] {
-      if (sub) sub->close();
+    // with it; an empty frame must not stay behind in the area. Queued: when
+    // the sub-window itself is being destroyed the call is dropped with it.
+    QObject::connect(window, &QObject::destroyed, [frame = QPointer<QObject>(sub)] {
+      if (frame) QMetaObject::invokeMethod(frame, "close", Qt::QueuedConnection);
     });
     frame = sub;
   }
