@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/Unprivileged.h"
+
 namespace vs::test {
 
 struct CliResult {
@@ -24,10 +26,13 @@ inline bool runningAsRoot() { return geteuid() == 0; }
 // The program and arguments that run the CLI with args, unprivileged if asked.
 inline QStringList cliCommand(const QStringList& args, bool unprivileged) {
   QStringList cmd;
-  if (unprivileged && runningAsRoot())
+  if (unprivileged && runningAsRoot()) {
     cmd << QStringLiteral("setpriv") << QStringLiteral("--reuid=nobody") << QStringLiteral("--regid=nogroup")
-        << QStringLiteral("--clear-groups");
-  cmd << cliPath() << args;
+        << QStringLiteral("--clear-groups") << runnableByEveryone(cliPath());
+  } else {
+    cmd << cliPath();
+  }
+  cmd << args;
   return cmd;
 }
 

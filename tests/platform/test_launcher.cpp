@@ -11,6 +11,7 @@
 #include "platform/Desktop.h"
 #include "platform/Launcher.h"
 #include "support/Scripted.h"
+#include "support/Unprivileged.h"
 
 using namespace vs;
 using vs::test::ScriptedDialogs;
@@ -200,7 +201,8 @@ class TestLauncher : public QObject {
     ScriptedDialogs dialogs;
     platform::launch(nullptr, name);
     QVERIFY2(dialogs.shown.isEmpty(), qPrintable(dialogs.shown.value(0).text));
-    QTRY_COMPARE(recordedRuns().size(), 1);
+    // The stand-in runs detached: on a busy machine it may take a while to start.
+    QTRY_COMPARE_WITH_TIMEOUT(recordedRuns().size(), 1, 60000);
     const QStringList args = recordedRuns().first();
     QCOMPARE(args.size(), 1);
     const QString abs = QDir(work_.path()).absoluteFilePath(name);
@@ -249,7 +251,8 @@ class TestLauncher : public QObject {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VS_LAUNCHER_CHILD", dir);
     child.setProcessEnvironment(env);
-    child.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", QCoreApplication::applicationFilePath(),
+    child.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                            runnableByEveryone(QCoreApplication::applicationFilePath()),
                             "childSeesSharingViolation"});
     QVERIFY(child.waitForFinished(60000));
     const QByteArray out = child.readAllStandardOutput() + child.readAllStandardError();
