@@ -252,7 +252,7 @@ class TestLauncher : public QObject {
     env.insert("VS_LAUNCHER_CHILD", dir);
     child.setProcessEnvironment(env);
     child.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
-                            runnableByEveryone(QCoreApplication::applicationFilePath()),
+                            test::runnableByEveryone(QCoreApplication::applicationFilePath()),
                             "childSeesSharingViolation"});
     QVERIFY(child.waitForFinished(60000));
     const QByteArray out = child.readAllStandardOutput() + child.readAllStandardError();
