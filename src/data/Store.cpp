@@ -448,6 +448,11 @@ void FileManager::watch() {
   hasWatched_ = true;
 }
 
+void FileManager::adopt(qint64 recno) {
+  currentRowid_ = recno;
+  watch();
+}
+
 namespace {
 
 // The values of a record in column order, for INSERT and UPDATE.

@@ -143,6 +143,10 @@ class FileManager {
   Status remove();
   // Remembers the buffer as "the record as read", for update's check.
   void watch();
+  // The caller filled the buffer with stored record recno, whole, from a
+  // row it read (a report's or process's walk): from now on update and
+  // remove work on that record, as after fetchRecord(recno).
+  void adopt(qint64 recno);
 
   // Ordered reads. Each row carries the requested fields.
   Status readPage(const PageRequest& request, std::vector<Row>* rows);

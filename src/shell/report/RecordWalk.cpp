@@ -38,6 +38,9 @@ Status RecordWalk::step(int limit, const std::function<void(RecordBuffer&)>& eac
       else
         buffer.set(int(i), row.values[i]);
     }
+    // The store must know which record the buffer now holds: per-record
+    // code may change it and write it back.
+    file_.adopt(row.recno);
     ++done_;
     each(buffer);
   }

@@ -4,9 +4,9 @@
 // (keyset paging: each batch starts after the last row of the one before),
 // every field memos included; each record read is put into the file's
 // record buffer before `each` is called, so per-record code reads the
-// buffer as the screens do. start() counts the records that pass, for the
-// percentage. Failures of the store come back as a Status; the walk then
-// stops.
+// buffer as the screens do, and may change it and write it back (update).
+// start() counts the records that pass, for the percentage. Failures of the
+// store come back as a Status; the walk then stops.
 #pragma once
 
 #include <functional>
