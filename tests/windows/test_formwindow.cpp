@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 #include "Resources.h"
 #include "WindowFixture.h"
@@ -12,6 +13,7 @@
 #include "notes/BookLists.h"
 #include "shell/richtext/MemoEditor.h"
 #include "shell/windows/BrowseModel.h"
+#include "shell/windows/DatePicker.h"
 #include "shell/windows/DialogUnits.h"
 #include "shell/windows/FocusHighlight.h"
 #include "shell/windows/Procedures.h"
@@ -87,6 +89,10 @@ class TestFormWindow : public QObject {
     verses.rect = {10, 30, 60, 12};
     dated.controls = {verses, date};
     Procedures::define(dated.procedure, [dated](ProcedureCall call) { FormWindow::open(dated, call); });
+    FormConfig picking = dated;
+    picking.procedure = QStringLiteral("PickingForm");
+    picking.controls[1].dateButton = button(QStringLiteral("..."), QStringLiteral("Select a Date"), {}, {75, 10, 12, 12});
+    Procedures::define(picking.procedure, [picking](ProcedureCall call) { FormWindow::open(picking, call); });
   }
 
   // Runs a form for `request` on a context of its own; the answer lands in *response.
@@ -150,6 +156,41 @@ class TestFormWindow : public QObject {
     QCOMPARE(ctx.buffer(FileId::BStudy).number(BST::Date), dates::fromYmd(2024, 2, 29));
     ctx.file(FileId::BStudy).close();
   }
+  // The calendar beside a date entry puts the picked day into the field; a
+  // form that closes while its calendar is open takes the calendar with it.
+  void datePickerOfAForm() {
+    Context ctx(f->env, QStringLiteral("study"), 25000);
+    ctx.file(FileId::BStudy).open();
+    QVERIFY(ctx.file(FileId::BStudy).prime());
+    int response = -1;
+    FormWindow* w = runForm(ctx, QStringLiteral("PickingForm"), Request::Insert, &response);
+    QVERIFY(w);
+    auto* date = qobject_cast<QLineEdit*>(w->control(BST::Date));
+    date->setText(QStringLiteral("20240214"));
+    auto* pickButton = w->findChild<QPushButton*>(BST::Date.name() + QStringLiteral(":date"));
+    QVERIFY(pickButton);
+    QTest::mouseClick(pickButton, Qt::LeftButton);
+    auto* picker = WindowFixture::visible<DatePicker>();
+    QVERIFY(picker);
+    QVERIFY(!w->isEnabled());
+    QTest::mouseClick(picker->dayButton(QDate(2024, 2, 20)), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(w->isEnabled());
+    QCOMPARE(ctx.buffer(FileId::BStudy).number(BST::Date), dates::fromYmd(2024, 2, 20));
+    QCOMPARE(QApplication::focusWidget(), date);
+
+    QTest::mouseClick(pickButton, Qt::LeftButton);
+    QPointer<DatePicker> open = WindowFixture::visible<DatePicker>();
+    QVERIFY(open);
+    f->sink.answers << Answer::Yes;
+    w->close();
+    QCOMPARE(response, int(Response::Cancelled));
+    QVERIFY(!open || !open->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!open);
+    ctx.file(FileId::BStudy).close();
+  }
+
   void init() { f = std::make_unique<WindowFixture>(); }
   void cleanup() { f.reset(); }
 

@@ -96,7 +96,25 @@ FormWindow::FormWindow(const FormConfig& config, ProcedureCall call, Request req
   WindowHost::registerWindow(this, &ctx_);
 }
 
-FormWindow::~FormWindow() = default;
+namespace {
+
+// The calendars a form opened (windows of their own, not its children: the
+// form is disabled while one is open).
+QList<DatePicker*> pickersOf(const QObject* form) {
+  QList<DatePicker*> out;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* p = qobject_cast<DatePicker*>(w); p && p->property("vsForm").value<QObject*>() == form) out << p;
+  return out;
+}
+
+}  // namespace
+
+FormWindow::~FormWindow() {
+  for (DatePicker* p : pickersOf(this)) {
+    p->disconnect(this);
+    p->close();
+  }
+}
 
 void FormWindow::build() {
   setObjectName(config_.procedure);
@@ -284,6 +302,7 @@ void FormWindow::runLookup(int index) {
 void FormWindow::pickDate(FieldRef field) {
   commitControls();
   auto* picker = new DatePicker(record().number(field));
+  picker->setProperty("vsForm", QVariant::fromValue<QObject*>(this));  // closes with the form
   picker->setObjectName(QStringLiteral("datePicker"));
   QPointer<FormWindow> self(this);
   setEnabled(false);
@@ -426,6 +445,10 @@ void FormWindow::closeEvent(QCloseEvent* event) {
   event->accept();
   if (tornDown_) return;
   tornDown_ = true;
+  for (DatePicker* p : pickersOf(this)) {  // a calendar still open goes with the form
+    p->disconnect(this);
+    p->close();
+  }
   const Response answer = ctx_.callResponse;
   WindowHost::saveState(ctx_.env(), this, config_.procedure, config_.resizable);
   file().close();
