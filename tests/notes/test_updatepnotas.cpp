@@ -195,6 +195,44 @@ class TestUpdatePNotas : public QObject {
     QCOMPARE(second.text(PNO::Notes), QString());
   }
 
+  // A note changed through another window while the form was open: OK shows
+  // the stored note, and Ctrl+H brings back what the user had typed, the
+  // memos included (a memo has no other way back).
+  void typedValuesBackAfterConcurrentChange() {
+    f->addNote({"Acts", 1, "8", test::rtfWithBold("Stored note"), {}});
+    FormWindow* form = openForm(ListWindow::Action::Change);
+    QVERIFY(form);
+    type(entry(form, PNO::Book), "Romans");
+    MemoEditor* note = editor(form, PNO::Notes);
+    note->setPlainText(QStringLiteral("A long note typed here"));
+    FileManager& o = f->other->file(PNO::File);
+    QVERIFY(o.fetchRecord(1));
+    o.record().set(PNO::Verse, "9");
+    QVERIFY(o.update(false));
+    ok(form);
+    QCOMPARE(f->sink.titles(), QStringList{QStringLiteral("Record Was Not Updated")});
+    QVERIFY(form->isVisible());
+    QCOMPARE(entry(form, PNO::Book)->text(), QStringLiteral("Acts"));
+    QCOMPARE(note->toPlainText(), QStringLiteral("Stored note"));
+    entry(form, PNO::Book)->setFocus();
+    QTest::keyClick(entry(form, PNO::Book), Qt::Key_H, Qt::ControlModifier);
+    note->setFocus();
+    QTest::keyClick(note, Qt::Key_H, Qt::ControlModifier);
+    QCOMPARE(note->toPlainText(), QStringLiteral("A long note typed here"));
+    editor(form, PNO::CrossRef)->setFocus();
+    QTest::keyClick(editor(form, PNO::CrossRef), Qt::Key_H, Qt::ControlModifier);
+    QCOMPARE(editor(form, PNO::CrossRef)->toPlainText(), QString());
+    ok(form);
+    QVERIFY(!form->isVisible());
+    const RecordBuffer n = f->stored(1);
+    QCOMPARE(n.text(PNO::Book), QStringLiteral("Romans"));
+    QCOMPARE(n.text(PNO::Verse), QStringLiteral("9"));
+    QTextDocument back;
+    rtf::readRtf(n.text(PNO::Notes), &back);
+    QCOMPARE(back.toPlainText(), QStringLiteral("A long note typed here"));
+    QCOMPARE(NotesFixture::paneText(list_, PNO::Notes), QStringLiteral("A long note typed here"));
+  }
+
   // No question, no new note, and the number is given out again.
   void insertCancelledWithoutTyping() {
     f->addNote({"Acts", 1, "8", {}, {}});

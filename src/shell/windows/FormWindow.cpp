@@ -254,7 +254,20 @@ void FormWindow::setViewMode() {
 
 void FormWindow::recallField(FieldRef field) {
   Control* c = controlOf(field);
-  if (!c || !c->cfg->recall || request_ == Request::View) return;
+  if (!c || request_ == Request::View) return;
+  if (c->cfg->kind == ControlKind::Memo) {
+    // Memo editors take no part in recall, except that after a change made
+    // through another window the user's own text comes back: the form then
+    // shows the stored record, and nothing else would return what was typed.
+    if (!userValues_) return;
+    putValue(*c, userValues_->text(field));
+    if (field.def().richText)
+      record().setRaw(field.index, valueOf(*c).toString());
+    else
+      record().set(field, valueOf(*c));
+    return;
+  }
+  if (!c->cfg->recall) return;
   const RecordBuffer& source = userValues_ ? *userValues_ : ctx_.recall(config_.procedure, config_.file);
   putValue(*c, source.value(field));
   if (c->cfg->kind != ControlKind::Display) record().set(field, valueOf(*c));
