@@ -71,6 +71,29 @@ class TestBrowseModel : public QObject {
     QCOMPARE(up, reference);
   }
 
+  // A smaller page (the window made smaller) keeps the highlighted record,
+  // wherever it was on the page.
+  void smallerPageKeepsTheHighlight_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("first");  // the record of the new page's first row
+    QTest::newRow("top row") << 0 << 0;
+    QTest::newRow("still visible") << 2 << 0;
+    QTest::newRow("last row") << 6 << 4;
+    QTest::newRow("below the new page") << 5 << 3;
+  }
+  void smallerPageKeepsTheHighlight() {
+    QFETCH(int, row);
+    BrowseModel* m = model(keyOrder(BOO2::KeyBook));
+    m->toStart();
+    m->setCurrent(row);
+    m->setPageSize(3);
+    QCOMPARE(m->rows(), 3);
+    QCOMPARE(current(m), reference[row]);
+    QFETCH(int, first);
+    QCOMPARE(at(m, 0), reference[first]);
+    QCOMPARE(m->estimatedPosition(), qint64(first));
+  }
+
   void pagesAreContiguous() {
     BrowseModel* m = model(keyOrder(BOO2::KeyBook));
     m->toEnd();

@@ -90,8 +90,12 @@ void BrowseModel::setPageSize(int rows) {
   if (grow) {
     reread();
   } else if (int(rows_.size()) > pageSize_) {
-    std::vector<Row> keep(rows_.begin(), rows_.begin() + pageSize_);
-    setPage(std::move(keep), std::min(current_, pageSize_ - 1));
+    // The highlighted row stays on the smaller page: rows go from the top
+    // as far as needed, then from the bottom.
+    const int drop = std::clamp(current_ - (pageSize_ - 1), 0, int(rows_.size()) - pageSize_);
+    std::vector<Row> keep(rows_.begin() + drop, rows_.begin() + drop + pageSize_);
+    position_ += drop;
+    setPage(std::move(keep), current_ - drop);
   }
 }
 
