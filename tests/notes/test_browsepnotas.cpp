@@ -229,6 +229,20 @@ class TestBrowsePNotas : public QObject {
     QVERIFY(list->view()->hasFocus());
   }
 
+  // A click highlights the note under the mouse, also when another window
+  // has added a note above it since the list was read.
+  void clickAfterAnotherWindowAdded() {
+    for (const char* b : {"Acts", "John", "Mark"}) f->addNote({QString::fromLatin1(b), 1, "1", QString::fromLatin1(b), {}});
+    ListWindow* list = f->startList();
+    list->setCurrentTab(1);
+    const QRect john = list->view()->visualRect(list->view()->model()->index(1, 1));
+    f->addNote({"Daniel", 1, "1", "Daniel", {}});
+    QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, john.center());
+    QCOMPARE(NotesFixture::shown(list), (QStringList{"Acts", "Daniel", "John", "Mark"}));
+    QCOMPARE(NotesFixture::highlighted(list), QStringLiteral("John"));
+    QCOMPARE(NotesFixture::paneText(list, PNO::Notes), QStringLiteral("John"));
+  }
+
   void deleteAsks_data() {
     QTest::addColumn<int>("answer");
     QTest::addColumn<QStringList>("books");

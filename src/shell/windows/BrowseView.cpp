@@ -183,9 +183,15 @@ void BrowseView::updateGeometries() {
 
 void BrowseView::mousePressEvent(QMouseEvent* event) {
   setFocus(Qt::MouseFocusReason);
-  const int row = rowAt(event->position().toPoint().y());
-  if (model_ && row >= 0) {
-    model_->rereadIfStale();
+  int row = rowAt(event->position().toPoint().y());
+  if (model_ && row >= 0 && row < model_->rows()) {
+    // The record under the mouse, even when the page is read again first
+    // (another window changed the file) and the rows move.
+    const qint64 clicked = model_->recnoAt(row);
+    if (model_->rereadIfStale()) {
+      const int now = model_->rowOfRecno(clicked);
+      if (now >= 0) row = now;
+    }
     model_->setCurrent(row);
   }
   event->accept();
