@@ -56,7 +56,14 @@ QString format(const QString& picture, const QVariant& value) {
   if (p.kind == QLatin1Char('S')) {
     QString s = value.toString();
     while (s.endsWith(QLatin1Char(' '))) s.chop(1);
-    return s.left(p.width);
+    // Count characters, not UTF-16 units: a pair is one character and is
+    // never split (half of one shows as a broken glyph).
+    int chars = 0;
+    for (qsizetype i = 0; i < s.size(); ++i, ++chars) {
+      if (chars == p.width) return s.left(i);
+      if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ++i;
+    }
+    return s;
   }
   if (p.kind == QLatin1Char('D')) {
     if (value.userType() == QMetaType::QDate) return dates::formatSlashes(dates::fromDate(value.toDate()));

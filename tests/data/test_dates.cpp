@@ -123,6 +123,12 @@ class TestDates : public QObject {
     QTest::newRow("N3 too big") << pictures::format("@N3", 1000) << "###";
     QTest::newRow("S25 trailing blanks") << pictures::format("@S25", "Genesis      ") << "Genesis";
     QTest::newRow("S5 cut") << pictures::format("@S5", "Deuteronomy") << "Deute";
+    // A character outside the BMP is one character and is never split.
+    QTest::newRow("S3 cut after a pair") << pictures::format("@S3", QString::fromUtf8("ab\U0001D11Ecd"))
+                                         << QString::fromUtf8("ab\U0001D11E");
+    QTest::newRow("S2 cut before a pair") << pictures::format("@S2", QString::fromUtf8("ab\U0001D11Ecd")) << "ab";
+    QTest::newRow("S60 of pairs") << pictures::format("@S60", QString::fromUtf8("\U0001F600").repeated(70))
+                                  << QString::fromUtf8("\U0001F600").repeated(60);
     QTest::newRow("D10") << pictures::format("@D10", dates::fromYmd(2015, 12, 24)) << "2015/12/24";
     QTest::newRow("D10 blank") << pictures::format("@D10", 0) << "";
     QTest::newRow("T") << pictures::format("@T4", QTime(17, 30, 0)) << "5:30:00PM";
