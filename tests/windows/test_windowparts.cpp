@@ -135,6 +135,9 @@ class TestWindowParts : public QObject {
   void datePickerMoves() {
     QFETCH(QString, control);
     auto* picker = new DatePicker(dates::fromYmd(2024, 2, 14));
+    QPointer<DatePicker> guard(picker);
+    picker->show();
+    QVERIFY(QTest::qWaitForWindowActive(picker));
     QSignalSpy picked(picker, &DatePicker::picked);
     if (auto* b = picker->findChild<QToolButton*>(control)) {
       QTest::mouseClick(b, Qt::LeftButton);
@@ -143,14 +146,14 @@ class TestWindowParts : public QObject {
                           : control == QLatin1String("Right") ? Qt::Key_Right
                           : control == QLatin1String("Up")    ? Qt::Key_Up
                                                               : Qt::Key_Down;
-      QTest::keyClick(picker, key);
+      QTest::keyClick(QApplication::focusWidget(), key);  // where the user's key goes
     }
     QTEST(picker->selected(), "selected");
     QCOMPARE(picked.count(), 0);
-    QTest::keyClick(picker, Qt::Key_Return);  // Enter picks the selected day
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // Enter picks the selected day
     QCOMPARE(picked.count(), 1);
     QCOMPARE(picked.first().first().toLongLong(), dates::fromDate(picker->selected()));
-    delete picker;
+    delete guard.data();
   }
 
   void datePickerClickPicksAndCloses() {

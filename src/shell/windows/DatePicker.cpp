@@ -142,6 +142,13 @@ void DatePicker::pick(QDate date) {
   accept();
 }
 
+// The calendar takes the focus, not its first button ("&Today"): on a
+// button the arrow keys would move the focus instead of the day.
+void DatePicker::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  setFocus(Qt::OtherFocusReason);
+}
+
 void DatePicker::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Left:

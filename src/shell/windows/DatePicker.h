@@ -5,7 +5,8 @@
 // "&Today" and "&Close". It opens on the given day number, or today when it
 // is 0. Clicking a day, or Enter on the selected day, emits picked() and
 // closes; the arrow keys move the selected day; "&Close" closes without a
-// choice. The picker is not modal and runs no event loop of its own: the
+// choice. The calendar itself has the focus when it opens, so the arrow keys
+// move the day rather than the focus. The picker is not modal and runs no event loop of its own: the
 // caller connects to picked() and finished().
 #pragma once
 
@@ -30,6 +31,7 @@ class DatePicker : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void showMonth();
