@@ -65,6 +65,16 @@ bool parseAssignments(const FileDef& d, const QStringList& args, qsizetype from,
       *error = d.qualifiedField(a.field) + QStringLiteral(": ") + *error;
       return false;
     }
+    // Other numbers are kept within their field as the forms keep them; a
+    // record number kept so would name another record (or the highest one,
+    // after which no record can be numbered). 0 asks for the next number.
+    const FieldDef& f = d.fields[size_t(a.field)];
+    if (a.field == d.recordNumberField() && (v.toLongLong() < 0 || v.toLongLong() > f.maxValue())) {
+      *error = QStringLiteral("%1: %2 is not a record number (1 to %3, or 0 for the next one)")
+                   .arg(d.qualifiedField(a.field), a.text.trimmed())
+                   .arg(f.maxValue());
+      return false;
+    }
     out->push_back(a);
   }
   return true;

@@ -98,6 +98,11 @@ class TestCli : public QObject {
     QTest::newRow("unknown key") << QStringList{"list", "PNotas", "--key", "PNO:KeyNone"} << 2;
     QTest::newRow("unreadable @path") << QStringList{"add", "PNotas", "PNO:Notes=@/nonexistent/x"} << 2;
     QTest::newRow("missing record") << QStringList{"delete", "PNotas", "7"} << 1;
+    // A record number is the record's identity: one the field cannot hold is
+    // refused, not taken as the highest number (which would leave the file
+    // unable to number new records) or as another record's.
+    QTest::newRow("record number too big") << QStringList{"add", "PNotas", "PNO:RecNumber=9223372036854775807"} << 2;
+    QTest::newRow("record number below zero") << QStringList{"add", "PNotas", "PNO:RecNumber=-5"} << 2;
   }
   void usageErrors() {
     QFETCH(QStringList, args);
