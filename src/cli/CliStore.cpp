@@ -1,6 +1,7 @@
 #include "cli/CliStore.h"
 
 #include <QDir>
+#include <algorithm>
 #include <cstdio>
 
 #include "cli/CliValues.h"
@@ -201,7 +202,7 @@ int cmdList(StoreContext& ctx, const FileDef& d, const QStringList& args) {
     if (order.empty()) {
       // Storage order: from a record number on.
       req.from = PageRequest::From::After;
-      req.boundRecno = bound.toLongLong() - 1;
+      req.boundRecno = std::max<qint64>(bound.toLongLong(), 1) - 1;
     } else {
       req.from = PageRequest::From::AtOrAfter;
       req.bound = {bound};

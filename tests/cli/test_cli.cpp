@@ -113,6 +113,27 @@ class TestCli : public QObject {
     QCOMPARE(r.out, QString());
   }
 
+  // In storage order --from is the first record number listed; any number
+  // below the first record lists from the start.
+  void listFromInStorageOrder_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("listed");
+    QTest::newRow("second") << "2"
+                            << "2,3";
+    QTest::newRow("zero") << "0"
+                          << "1,2,3";
+    QTest::newRow("lowest number") << "-9223372036854775808"
+                                   << "1,2,3";
+  }
+  void listFromInStorageOrder() {
+    QFETCH(QString, from);
+    for (int i = 0; i < 3; ++i) QCOMPARE(ok({"add", "PNotas"}), QString::number(i + 1));
+    const QString csv = ok({"list", "PNotas", "--key", "none", "--from", from, "--format", "csv"});
+    QStringList numbers;
+    for (const QString& line : csv.split(QLatin1Char('\n')).mid(1)) numbers << line.section(QLatin1Char(','), 0, 0);
+    QTEST(numbers.join(QLatin1Char(',')), "listed");
+  }
+
   // check opens as the program does: a key with garbage on its page is
   // rebuilt from the records and the damaged file is kept.
   void checkRepairsADamagedKey() {
