@@ -156,7 +156,10 @@ class Parser {
     if (peek().kind != Tok::Op) throw Failure{QStringLiteral("comparison operator expected"), peek().pos};
     const QString op = take().text;
     Operand right = operand();
-    const bool textSide = (left.field && left.field->isText()) || (right.field && right.field->isText());
+    // Strings are kept without trailing blanks, so a literal compared with
+    // one drops them too; memos keep theirs.
+    auto fixedText = [](const Operand& o) { return o.field && o.field->isText() && !o.field->isMemo(); };
+    const bool textSide = fixedText(left) || fixedText(right);
     return sqlOf(left, textSide, params) + u' ' + op + u' ' + sqlOf(right, textSide, params);
   }
 

@@ -36,6 +36,9 @@ class TestFilterExpression : public QObject {
     QTest::newRow("doubled quote, trailing blanks dropped")
         << int(FileId::Contacts) << "COT:Surname = 'O''Neil  '"
         << "\"Surname\" = ?" << QVariantList{QStringLiteral("O'Neil")};
+    // A memo keeps its trailing blanks, so a literal compared with one keeps them too.
+    QTest::newRow("memo literal keeps trailing blanks") << int(FileId::PNotas) << "PNO:Notes = 'Amen  '"
+                                                        << "\"Notes\" = ?" << QVariantList{QStringLiteral("Amen  ")};
     QTest::newRow("hostile local stays a parameter")
         << int(FileId::Contacts) << "COT:Surname <> Loc:Name"
         << "\"Surname\" <> ?" << QVariantList{QStringLiteral("O'Brien \"x\"; DROP TABLE Contacts;--")};
