@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusTipEvent>
 
@@ -187,7 +188,19 @@ void Frame::showEvent(QShowEvent* event) {
 }
 
 void Frame::closeEvent(QCloseEvent* event) {
-  area_->closeAllSubWindows();
+  // Newest first, so a form closes before the list that called it; a window
+  // that stays open (a changed form answered No to "Changes will be lost!")
+  // keeps the frame open too, with everything typed still there.
+  QList<QMdiSubWindow*> windows = area_->subWindowList(QMdiArea::CreationOrder);
+  for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+    QPointer<QMdiSubWindow> sub(*it);
+    if (!sub || !sub->isVisible()) continue;
+    sub->close();
+    if (sub && sub->isVisible()) {
+      event->ignore();
+      return;
+    }
+  }
   if (env_.ini) WindowState::save(*env_.ini, kSection, this, true);
   if (first_) first_->setProcedure(QString());
   event->accept();

@@ -347,6 +347,32 @@ class TestFrame : public QObject {
     QCOMPARE(reread.contains("Main/Width"), !maximized);
   }
 
+  // A window that stays open (a changed form answered No to "Changes will be
+  // lost!") keeps the frame open; windows opened before it are not closed.
+  void aWindowThatStaysKeepsTheFrameOpen() {
+    struct Refusing : QWidget {
+      bool refuse = true;
+      void closeEvent(QCloseEvent* e) override {
+        if (refuse)
+          e->ignore();
+        else
+          e->accept();
+      }
+    };
+    openFrame();
+    QPointer<QWidget> older = new QWidget;
+    frame_->area()->addSubWindow(older)->show();
+    auto* newer = new Refusing;
+    frame_->area()->addSubWindow(newer)->show();
+    frame_->item("&File", "E&xit")->trigger();
+    QVERIFY(frame_->isVisible());
+    QVERIFY(newer->isVisible());
+    QVERIFY(older && older->isVisible());
+    newer->refuse = false;
+    frame_->item("&File", "E&xit")->trigger();
+    QVERIFY(!frame_->isVisible());
+  }
+
   void workingFolderAndIniFile_data() {
     QTest::addColumn<QByteArray>("home");  // $VELLUMSTONE_HOME; empty: unset
     QTest::addColumn<QString>("folder");
