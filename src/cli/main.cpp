@@ -100,7 +100,10 @@ int main(int argc, char** argv) {
 #ifdef VS_CLI_HAS_PRINT
   if (cmd == QLatin1String("print")) {
     QStringList printArgs = args.mid(1);
-    if (folderGiven && !printArgs.contains(QLatin1String("--dir"))) printArgs << QStringLiteral("--dir") << folder;
+    // In front, so that an option left without its value at the end is
+    // not handed "--dir" as the value.
+    if (folderGiven && !printArgs.contains(QLatin1String("--dir")))
+      printArgs = QStringList{QStringLiteral("--dir"), folder} + printArgs;
     return runPrint(printArgs);
   }
 #endif

@@ -102,6 +102,9 @@ class TestCli : public QObject {
     // refused, not taken as the highest number (which would leave the file
     // unable to number new records) or as another record's.
     QTest::newRow("record number too big") << QStringList{"add", "PNotas", "PNO:RecNumber=9223372036854775807"} << 2;
+    QTest::newRow("print: --pdf without a file") << QStringList{"print", "PrintPersonalBibleNotes", "1", "--pdf"} << 2;
+    QTest::newRow("print: no argument, --pdf without a file")
+        << QStringList{"print", "PrintPersonalBibleNotes", "--pdf"} << 2;
     QTest::newRow("record number below zero") << QStringList{"add", "PNotas", "PNO:RecNumber=-5"} << 2;
   }
   void usageErrors() {
