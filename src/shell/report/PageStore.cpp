@@ -47,7 +47,11 @@ Status PageStore::begin() {
 void PageStore::add(const Page& page) {
   if (!status_) return;
   const qint64 at = file_->size();
-  file_->seek(at);
+  if (!file_->seek(at)) {
+    status_ = Status::error(Status::IO, QStringLiteral("The report's pages could not be written to %1: %2")
+                                            .arg(QDir::toNativeSeparators(file_->fileName()), file_->errorString()));
+    return;
+  }
   QDataStream out(file_.get());
   out.setVersion(QDataStream::Qt_6_4);
   out << quint32(page.prims.size());
@@ -77,7 +81,13 @@ void PageStore::add(const Page& page) {
 
 Page PageStore::read(int index) const {
   Page page;
-  if (!status_ || !file_->seek(index_[size_t(index)])) return page;
+  if (!status_) return page;
+  if (!file_->seek(index_[size_t(index)])) {
+    // A page that cannot be read back is a failure, never a blank page.
+    status_ = Status::error(Status::IO, QStringLiteral("The report's pages could not be read back from %1")
+                                            .arg(QDir::toNativeSeparators(file_->fileName())));
+    return page;
+  }
   QDataStream in(file_.get());
   in.setVersion(QDataStream::Qt_6_4);
   quint32 n = 0;
