@@ -61,10 +61,12 @@ class TestLauncher : public QObject {
 
  private slots:
   void initTestCase() {
-    // Records its arguments NUL-separated; answers xdg-mime only for PDFs.
+    // Records its arguments NUL-separated, written under another name and
+    // renamed, so a listing never meets a record half-written or mid-rename;
+    // answers xdg-mime only for PDFs.
     writeScript(bin_.filePath("xdg-open"),
-                "out=\"$(dirname \"$0\")/run.$$\"\nprintf '%s\\0' \"$@\" > \"$out.tmp\"\necho END >> \"$out.tmp\"\n"
-                "mv \"$out.tmp\" \"$out\"\n");
+                "dir=\"$(dirname \"$0\")\"\nprintf '%s\\0' \"$@\" > \"$dir/part.$$\"\necho END >> \"$dir/part.$$\"\n"
+                "mv \"$dir/part.$$\" \"$dir/run.$$\"\n");
     writeScript(bin_.filePath("xdg-mime"),
                 "if [ \"$1\" = query ] && [ \"$2\" = default ] && [ \"$3\" = application/pdf ]; then\n"
                 "  echo org.example.viewer.desktop\nfi\n");
@@ -78,7 +80,7 @@ class TestLauncher : public QObject {
     qputenv("PATH", oldPath_);
   }
   void init() {
-    for (const QString& name : QDir(bin_.path()).entryList({"run.*"}, QDir::Files)) QFile::remove(bin_.filePath(name));
+    for (const QString& name : QDir(bin_.path()).entryList({"run.*", "part.*"}, QDir::Files)) QFile::remove(bin_.filePath(name));
   }
 
   void messageTable_data() {
