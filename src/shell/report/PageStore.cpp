@@ -4,6 +4,15 @@
 #include <QDir>
 #include <QTemporaryFile>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+
 namespace vs::report {
 
 namespace {
@@ -31,16 +40,75 @@ QFont readFont(QDataStream& in, bool pixels) {
   return f;
 }
 
+// The system's temporary folder; one that does not exist is named as set
+// (QDir::tempPath() would give an empty path, which means the working
+// folder), so that the store fails with that name instead of writing there.
+QString temporaryFolder() {
+  const QString path = QDir::tempPath();
+  if (!path.isEmpty()) return path;
+  return QDir::cleanPath(qEnvironmentVariable("TMPDIR", QStringLiteral("/tmp")));
+}
+
+QString scratchFault(const QString& what, const QFile& file) {
+  return QStringLiteral("The report's pages could not be %1 the scratch file in %2: %3")
+      .arg(what, QDir::toNativeSeparators(temporaryFolder()), file.errorString());
+}
+
 }  // namespace
+
+#ifdef Q_OS_UNIX
+int openUnnamedScratch(const QString& folder, bool tmpfile) {
+  const QByteArray dir = QFile::encodeName(folder);
+#ifdef O_TMPFILE
+  if (tmpfile) {
+    const int fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    // Not every file system takes a file without a name: then one with a
+    // name, taken away at once.
+    if (fd >= 0 || errno == ENOENT || errno == EACCES) return fd;
+  }
+#else
+  Q_UNUSED(tmpfile);
+#endif
+  QByteArray path = dir + "/vellumstone-pages-XXXXXX";
+  const int fd = ::mkstemp(path.data());  // created for its owner only
+  if (fd < 0) return -1;
+  if (::unlink(path.constData()) != 0 || ::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
+    const int saved = errno;
+    ::unlink(path.constData());
+    ::close(fd);
+    errno = saved;
+    return -1;
+  }
+  return fd;
+}
+#endif
 
 PageStore::PageStore(QSizeF paper) : paper_(paper) {}
 PageStore::~PageStore() = default;
 
 Status PageStore::begin() {
-  file_ = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("vellumstone-pages-XXXXXX")));
-  if (!file_->open())
-    status_ = Status::error(Status::IO,
-                            QStringLiteral("No scratch file for the report's pages: %1").arg(file_->errorString()));
+  const QString folder = temporaryFolder();
+#ifdef Q_OS_UNIX
+  const int fd = openUnnamedScratch(folder);
+  auto file = std::make_unique<QFile>();
+  if (fd < 0 || !file->open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+    const QString why = fd < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file->errorString();
+    if (fd >= 0) ::close(fd);
+    status_ = Status::error(
+        Status::IO,
+        QStringLiteral("No scratch file for the report's pages in %1: %2").arg(QDir::toNativeSeparators(folder), why));
+    return status_;
+  }
+  file_ = std::move(file);
+#else
+  auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("vellumstone-pages-XXXXXX")));
+  if (!file->open()) {
+    status_ = Status::error(Status::IO, QStringLiteral("No scratch file for the report's pages in %1: %2")
+                                            .arg(QDir::toNativeSeparators(folder), file->errorString()));
+    return status_;
+  }
+  file_ = std::move(file);
+#endif
   return status_;
 }
 
@@ -48,8 +116,7 @@ void PageStore::add(const Page& page) {
   if (!status_) return;
   const qint64 at = file_->size();
   if (!file_->seek(at)) {
-    status_ = Status::error(Status::IO, QStringLiteral("The report's pages could not be written to %1: %2")
-                                            .arg(QDir::toNativeSeparators(file_->fileName()), file_->errorString()));
+    status_ = Status::error(Status::IO, scratchFault(QStringLiteral("written to"), *file_));
     return;
   }
   QDataStream out(file_.get());
@@ -72,8 +139,7 @@ void PageStore::add(const Page& page) {
     }
   }
   if (out.status() != QDataStream::Ok) {
-    status_ = Status::error(Status::IO, QStringLiteral("The report's pages could not be written to %1: %2")
-                                            .arg(QDir::toNativeSeparators(file_->fileName()), file_->errorString()));
+    status_ = Status::error(Status::IO, scratchFault(QStringLiteral("written to"), *file_));
     return;
   }
   index_.push_back(at);
@@ -84,8 +150,7 @@ Page PageStore::read(int index) const {
   if (!status_) return page;
   if (!file_->seek(index_[size_t(index)])) {
     // A page that cannot be read back is a failure, never a blank page.
-    status_ = Status::error(Status::IO, QStringLiteral("The report's pages could not be read back from %1")
-                                            .arg(QDir::toNativeSeparators(file_->fileName())));
+    status_ = Status::error(Status::IO, scratchFault(QStringLiteral("read back from"), *file_));
     return page;
   }
   QDataStream in(file_.get());
@@ -118,8 +183,7 @@ Page PageStore::read(int index) const {
     page.prims.push_back(std::move(p));
   }
   if (in.status() != QDataStream::Ok) {
-    status_ = Status::error(Status::IO, QStringLiteral("The report's pages could not be read back from %1")
-                                            .arg(QDir::toNativeSeparators(file_->fileName())));
+    status_ = Status::error(Status::IO, scratchFault(QStringLiteral("read back from"), *file_));
     return Page{};
   }
   return page;

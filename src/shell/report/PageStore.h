@@ -24,8 +24,6 @@
 #include "data/Status.h"
 #include "shell/report/ReportPages.h"
 
-class QTemporaryFile;
-
 namespace vs::report {
 
 class PageStore {
@@ -54,10 +52,19 @@ class PageStore {
   Page read(int index) const;
 
   QSizeF paper_;
-  std::unique_ptr<QTemporaryFile> file_;
+  std::unique_ptr<QFile> file_;
   std::vector<qint64> index_;  // where each page starts in the file
   mutable std::deque<std::pair<int, std::shared_ptr<const Page>>> cache_;
   mutable Status status_ = Status::ok();
 };
+
+#ifdef Q_OS_UNIX
+// The store's scratch file on its own (for testing both ways): the open
+// descriptor of a new file in `folder` that has no name, readable and
+// writable by its owner only. Made with O_TMPFILE where the system and the
+// file system take it (`tmpfile` false skips that), else created with a
+// name that is removed at once. -1, errno set, when none can be made.
+int openUnnamedScratch(const QString& folder, bool tmpfile = true);
+#endif
 
 }  // namespace vs::report
