@@ -4,6 +4,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <limits>
 
 namespace vs::report {
 
@@ -166,16 +167,19 @@ PreRenderer::PreRenderer(const PageLayout& layout, Stamps stamps) : layout_(layo
 void PreRenderer::place(const MeasuredBand& band, double from, double to, double x, double y) {
   Page& page = current_;
   const bool last = to >= band.height - kEps;
+  // An item placed above the band's top (a negative top) goes with the
+  // band's first slice.
+  const double sliceTop = from <= kEps ? -std::numeric_limits<double>::infinity() : from;
   for (const MeasuredBand::Piece& piece : band.pieces) {
     Primitive p = piece.prim;
     if (p.kind == Primitive::Kind::Document) {
-      const double start = qMax(piece.top, from), end = qMin(piece.bottom, to);
-      if (end - start <= kEps && !(piece.bottom - piece.top <= kEps && piece.top >= from - kEps && piece.top < to))
+      const double start = qMax(piece.top, sliceTop), end = qMin(piece.bottom, to);
+      if (end - start <= kEps && !(piece.bottom - piece.top <= kEps && piece.top >= sliceTop - kEps && piece.top < to))
         continue;
       p.offset = start - piece.top;
       p.rect = QRectF(x + p.rect.left(), y + (start - from), p.rect.width(), end - start);
     } else {
-      const bool starts = piece.top >= from - kEps && (piece.top < to - kEps || (last && piece.top <= to + kEps));
+      const bool starts = piece.top >= sliceTop - kEps && (piece.top < to - kEps || (last && piece.top <= to + kEps));
       if (!starts) continue;
       if (p.kind == Primitive::Kind::Line)
         p.line.translate(x, y - from);

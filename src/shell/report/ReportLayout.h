@@ -4,7 +4,8 @@
 // A layout has a page header, a detail band and a page footer. The header
 // and footer are placed on the paper (left/top from the paper's top left
 // corner) on every page; detail bands are stacked in the page body. Items sit
-// in their band, positions from the band's top left corner. Items without a
+// in their band, positions from the band's top left corner (a negative top
+// sets an item that far above the band's top). Items without a
 // font of their own use the band's font, and bands without one the report
 // font. A Box item is a multi-line text box (a memo, rich or plain, or a
 // local): in the detail band it grows with its text and pushes every item
