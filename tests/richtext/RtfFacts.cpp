@@ -34,6 +34,11 @@ QString styleName(QTextListFormat::Style s) {
   }
 }
 
+int listStartOf(const QTextList& list) {
+  const QVariant start = list.format().property(QTextFormat::UserProperty + 0x5255);
+  return start.isValid() ? start.toInt() : 1;
+}
+
 QString alignName(Qt::Alignment a) {
   a &= Qt::AlignHorizontal_Mask;
   if (a & Qt::AlignJustify) return "justify";
@@ -91,6 +96,7 @@ QString blockFact(const QTextDocument& doc, const QString& kind, const QString& 
     got = tabs.join(',');
   }
   if (kind == "list") got = block.textList() ? styleName(block.textList()->format().style()) : "none";
+  if (kind == "start") got = block.textList() ? QString::number(listStartOf(*block.textList())) : "none";
   if (kind == "indent") got = block.textList() ? QString::number(block.textList()->format().indent()) : "none";
   if (kind == "nolist") return block.textList() ? "in a list" : "";
   return got == value ? "" : got;
@@ -126,8 +132,8 @@ QString checkFact(const QTextDocument& doc, const QString& fact) {
     value = subject.mid(eq + 1);
     subject = subject.left(eq);
   }
-  static const QStringList blockKinds{"align", "li",   "ri",     "fi",     "sb",      "sa",
-                                      "tabs",  "list", "indent", "nolist", "samelist"};
+  static const QStringList blockKinds{"align", "li",   "ri",    "fi",     "sb",     "sa",
+                                      "tabs",  "list", "start", "indent", "nolist", "samelist"};
   const QString result =
       blockKinds.contains(kind) ? blockFact(doc, kind, subject, value) : charFact(doc, kind, subject, value);
   if (negated) return result.isEmpty() ? "holds" : "";
@@ -174,7 +180,8 @@ QString blockSummary(const QTextBlock& b) {
   for (const QTextOption::Tab& t : f.tabPositions()) tabs << number(t.position) + QString::number(int(t.type));
   s << "tabs=" + tabs.join(',');
   if (const QTextList* list = b.textList()) {
-    s << "list=" + styleName(list->format().style()) << "indent=" + QString::number(list->format().indent());
+    s << "list=" + styleName(list->format().style()) << "indent=" + QString::number(list->format().indent())
+      << "start=" + QString::number(listStartOf(*list));
     const QTextBlock prev = b.previous();
     s << (prev.isValid() && prev.textList() == list ? "cont" : "first");
   }

@@ -3,9 +3,8 @@
 // "b:Bold" (the word Bold is bold), "!i:Plain", "fs:Big=14", "ff:Big=Arial",
 // "fg:red=#ff0000", "bg:hl=#0000ff", "sup:x", "sub:y", "align:0=center",
 // "li:0=48", "ri:0=24", "fi:0=-24", "sb:0=8", "sa:0=16", "tabs:0=48L,192R",
-// "list:1=decimal", "indent:1=2", "nolist:0", "samelist:1,2", "images=1",
-// "blocks=3". checkFact() gives an empty string when the fact holds, otherwise
-// what was found.
+// "list:1=decimal", "start:1=5" (the number the list counts from), "indent:1=2", "nolist:0", "samelist:1,2",
+// "images=1", "blocks=3". checkFact() gives an empty string when the fact holds, otherwise what was found.
 #pragma once
 
 #include <QString>

@@ -44,6 +44,12 @@ void TestRtfCorpus::producers_data() {
       << QStringList{"nolist:0",          "list:1=disc",       "samelist:1,2",      "indent:3=2",
                      "list:4=decimal",    "samelist:4,5",      "list:6=loweralpha", "list:7=upperalpha",
                      "list:8=lowerroman", "list:9=upperroman", "nolist:10"};
+  QTest::newRow("soffice list starts and footnote")
+      << "starts.rtf"
+      << "Before lists.\nFifthItem\nSixthItem\nBetween lists.\nGammaItem\nBody with a note1 here.\n"
+         "1\tFootnoteText words."
+      << QStringList{} << QStringList{"list:1=decimal",    "start:1=5", "samelist:1,2", "nolist:3",
+                                      "list:4=loweralpha", "start:4=3", "sup:1 here",   "nolist:6"};
   QTest::newRow("soffice unicode")
       << "unicode.rtf"
       << QString::fromUtf8(

@@ -117,7 +117,7 @@ void TestRtfReader::facts_data() {
       << QString::fromUtf8("АΑŠÀ") << QStringList{"ff:А=Arial Cyr"};
   QTest::newRow("skipped destinations")
       << "{\\rtf1{\\*\\generator Gen;}{\\info{\\title Title}{\\author Me}}{\\stylesheet{\\s1 Heading;}}"
-         "{\\*\\unknownthing stuff {nested}}{\\header Head}{\\footnote Note}"
+         "{\\*\\unknownthing stuff {nested}}{\\header Head}{\\footer Foot}"
          "{\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}} after"
          "{\\object\\objemb{\\*\\objdata 0102}{\\result res}} end}"
       << "link after end" << QStringList{};
@@ -152,6 +152,22 @@ void TestRtfReader::facts_data() {
                      "list:5=lowerroman",
                      "list:6=upperroman",
                      "nolist:7"};
+  QTest::newRow("list start numbers")
+      << "{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc0\\levelstartat5{\\leveltext\\'02\\'00.;}}\\listid1}"
+         "{\\list{\\listlevel\\levelnfc4\\levelstartat1}\\listid2}}{\\*\\listoverridetable{"
+         "\\listoverride\\listid1\\ls1}"
+         "{\\listoverride\\listid2\\listoverridecount1{\\lfolevel\\listoverridestartat\\levelstartat3}\\ls2}}"
+         "\\pard\\ls1 Five\\par\\ls1 Six\\par\\pard\\ls2 Gamma\\par"
+         "{\\pntext IV.\\tab}\\pard{\\*\\pn\\pnlvlbody\\pnucrm\\pnstart4{\\pntxta .}}Four\\par\\pard Plain\\par}"
+      << "Five\nSix\nGamma\nFour\nPlain"
+      << QStringList{"list:0=decimal", "start:0=5",         "samelist:0,1", "list:2=loweralpha",
+                     "start:2=3",      "list:3=upperroman", "start:3=4",    "nolist:4"};
+  QTest::newRow("footnotes follow the body")
+      << "{\\rtf1 Body{\\super\\chftn{\\*\\footnote\\chftn\\pard\\plain\\li360\\tab First \\b note\\b0 .\\par "
+         "Second.}} more"
+         "{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} Other.}\\par After\\par}"
+      << "Body1 more2\nAfter\n1\tFirst note.\nSecond.\n2 Other."
+      << QStringList{"blocks=5", "b:note", "!b:First", "li:2=24", "li:1=0", "sup:2 Other", "!sup:Other"};
   QTest::newRow("pn text without a list is text") << "{\\rtf1{\\pntext 3)\\tab}Item}"
                                                   << "3)\tItem" << QStringList{"nolist:0"};
   QTest::newRow("table degrades to paragraphs")

@@ -28,6 +28,8 @@ class TestRtfRoundTrip : public QObject {
   void readThenWrite_data();
   void readThenWrite();
   void outputIsAsciiRtf();
+  void pnFallbackAlone();
+  void longListKeepsNumbering();
   void libreOfficeReadsOurRtf();
 };
 
@@ -53,7 +55,7 @@ void paragraph(QTextCursor& c, bool first, Qt::Alignment align, QList<QPair<QStr
   for (const auto& [text, fmt] : runs) c.insertText(text, fmt);
 }
 
-void listItems(QTextCursor& c, QTextListFormat::Style s, int indent, const QStringList& items) {
+void listItems(QTextCursor& c, QTextListFormat::Style s, int indent, const QStringList& items, int start = 1) {
   QTextList* list = nullptr;
   for (const QString& item : items) {
     c.insertBlock(QTextBlockFormat(), QTextCharFormat());
@@ -64,6 +66,7 @@ void listItems(QTextCursor& c, QTextListFormat::Style s, int indent, const QStri
       QTextListFormat lf;
       lf.setStyle(s);
       lf.setIndent(indent);
+      if (start != 1) lf.setProperty(vs::rtf::kListStartProperty, start);
       list = c.createList(lf);
     }
   }
@@ -125,6 +128,8 @@ void fillRich(QTextDocument* doc) {
   listItems(c, QTextListFormat::ListUpperAlpha, 1, {"UpperAlphaOne"});
   listItems(c, QTextListFormat::ListLowerRoman, 1, {"LowerRomanOne"});
   listItems(c, QTextListFormat::ListUpperRoman, 1, {"UpperRomanOne"});
+  listItems(c, QTextListFormat::ListDecimal, 1, {"FifthItem", "SixthItem"}, 5);
+  listItems(c, QTextListFormat::ListLowerRoman, 1, {"FourthItem"}, 4);
   c.insertBlock(QTextBlockFormat(), QTextCharFormat());
   QImage image(4, 3, QImage::Format_RGB32);
   image.fill(Qt::blue);
@@ -192,8 +197,33 @@ void TestRtfRoundTrip::outputIsAsciiRtf() {
   QVERIFY(rtf.contains("\\pntext") && rtf.contains("{\\*\\pn"));
   QVERIFY(rtf.contains("\\u-10179?\\u-8704?"));  // 😀 as two UTF-16 units
   QVERIFY(rtf.contains("\\'80"));                // € is in code page 1252
+  // A list counting from 5 says so in both list forms.
+  QVERIFY(rtf.contains("\\levelstartat5") && rtf.contains("\\pnstart5"));
+  QVERIFY(rtf.contains("{\\pntext\\f0 6.\\tab}") && rtf.contains("{\\pntext\\f0 iv.\\tab}"));
   QVERIFY(rtf.endsWith('}'));
   for (QChar c : rtf) QVERIFY2(c.unicode() < 0x80, qPrintable(QString("non-ASCII ") + c));
+}
+
+void TestRtfRoundTrip::pnFallbackAlone() {
+  // A reader that knows no list table reads our \\pn fallback to the same lists.
+  QTextDocument doc;
+  fillRich(&doc);
+  QString rtf = writeRtf(doc);
+  rtf.replace("\\*\\listtable", "\\*\\nolisttable").replace("\\*\\listoverridetable", "\\*\\nooverridetable");
+  QTextDocument back;
+  readRtf(rtf, &back);
+  QCOMPARE(vs::test::formatDifferences(doc, back), QString());
+}
+
+void TestRtfRoundTrip::longListKeepsNumbering() {
+  // The reader splits very long lists; the numbering must run on across the split.
+  QString rtf = "{\\rtf1 ";
+  for (int i = 0; i < 1500; ++i) rtf += "\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart3}item\\par ";
+  QTextDocument doc;
+  readRtf(rtf + "}", &doc);
+  const QString written = writeRtf(doc);
+  QVERIFY(written.contains("{\\pntext\\f0 1502.\\tab}"));
+  QVERIFY(!written.contains("{\\pntext\\f0 1.\\tab}"));
 }
 
 namespace {
@@ -318,8 +348,9 @@ void TestRtfRoundTrip::libreOfficeReadsOurRtf() {
     QVERIFY2(text.contains(line), qPrintable(line + " missing in " + text));
   }
   // LibreOffice writes list labels into its text export.
-  for (const char* item : {"• DiscOne", "◦ CircleNested", "1. DecimalOne", "2. DecimalTwo", "a. LowerAlphaOne",
-                           "A. UpperAlphaOne", "i. LowerRomanOne", "I. UpperRomanOne"})
+  for (const char* item :
+       {"• DiscOne", "◦ CircleNested", "1. DecimalOne", "2. DecimalTwo", "a. LowerAlphaOne", "A. UpperAlphaOne",
+        "i. LowerRomanOne", "I. UpperRomanOne", "5. FifthItem", "6. SixthItem", "iv. FourthItem"})
     QVERIFY2(text.contains(QString::fromUtf8(item)), item);
 
   const OdfFacts odf = readOdt(dir.filePath("ours.odt"));

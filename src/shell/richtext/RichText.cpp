@@ -1,7 +1,9 @@
 #include "shell/richtext/RichText.h"
 
 #include <QStringDecoder>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
 
 #include "shell/richtext/RtfCodePages.h"
 #include "shell/richtext/RtfReader.h"
@@ -31,7 +33,55 @@ void setPlainText(QString text, QTextDocument* doc) {
   doc->setPlainText(text);
 }
 
+QString letters(int n, char16_t a) {
+  QString s;
+  for (; n > 0; n = (n - 1) / 26) s.prepend(QChar(char16_t(a + (n - 1) % 26)));
+  return s;
+}
+
+QString roman(int n, bool upper) {
+  static constexpr struct {
+    int value;
+    const char* digits;
+  } kDigits[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+                 {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+  QString s;
+  for (const auto& d : kDigits)
+    for (; n >= d.value; n -= d.value) s += QLatin1String(d.digits);
+  return upper ? s.toUpper() : s;
+}
+
 }  // namespace
+
+int listStart(const QTextList& list) {
+  const QVariant start = list.format().property(kListStartProperty);
+  return start.isValid() ? start.toInt() : 1;
+}
+
+QString listItemLabel(const QTextList& list, const QTextBlock& block) {
+  const int index = list.itemNumber(block);
+  if (index < 0) return QString();
+  const int n = listStart(list) + index;
+  QString label;
+  switch (list.format().style()) {
+    case QTextListFormat::ListLowerAlpha:
+    case QTextListFormat::ListUpperAlpha:
+      label = n > 0 ? letters(n, list.format().style() == QTextListFormat::ListLowerAlpha ? u'a' : u'A')
+                    : QString::number(n);
+      break;
+    case QTextListFormat::ListLowerRoman:
+    case QTextListFormat::ListUpperRoman:
+      label =
+          n > 0 && n < 4000 ? roman(n, list.format().style() == QTextListFormat::ListUpperRoman) : QString::number(n);
+      break;
+    case QTextListFormat::ListDecimal:
+      label = QString::number(n);
+      break;
+    default:
+      return QString();
+  }
+  return label + u'.';
+}
 
 bool isRtf(const QString& text) { return startsWithRtf(text); }
 bool isRtf(const QByteArray& bytes) { return startsWithRtf(bytes); }

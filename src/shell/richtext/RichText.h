@@ -12,18 +12,29 @@
 // and subscript; paragraph alignment, indents, spacing and tab stops; lists
 // (bullets, decimal, lower/upper letters, lower/upper roman) and PNG/JPEG
 // pictures. A font's RTF charset is kept on the character format as the
-// integer property kFontCharsetProperty (absent for ANSI).
+// integer property kFontCharsetProperty (absent for ANSI). A list's first
+// number (\levelstartat, \pnstart) is kept on its QTextListFormat as the
+// integer property kListStartProperty (absent when the list starts at 1).
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 #include <QTextFormat>
 
+class QTextBlock;
 class QTextDocument;
+class QTextList;
 
 namespace vs::rtf {
 
 inline constexpr int kFontCharsetProperty = QTextFormat::UserProperty + 0x5254;
+inline constexpr int kListStartProperty = QTextFormat::UserProperty + 0x5255;
+
+// The number a list counts from (kListStartProperty, 1 when absent).
+int listStart(const QTextList& list);
+// The label of the block's item in its list ("5.", "c.", "iv."), counting from
+// the list's start; empty for bullets and blocks outside the list.
+QString listItemLabel(const QTextList& list, const QTextBlock& block);
 
 // True when the text is RTF markup (starts with "{\rtf", leading blanks allowed).
 bool isRtf(const QString& text);

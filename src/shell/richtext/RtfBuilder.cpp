@@ -149,6 +149,14 @@ void RtfBuilder::applyParagraph(const ParaProps& p, const ListRef& list, const Q
   QTextListFormat lf;
   lf.setStyle(list.style);
   lf.setIndent(list.indent);
+  // The numbering goes on where the list split off ends.
+  const int start = existing ? listStart(*existing) + existing->count() : list.start;
+  if (start != 1) {
+    lf.setProperty(kListStartProperty, start);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    lf.setStart(start);
+#endif
+  }
   lists_.insert(list.key, cursor_.createList(lf));
 }
 

@@ -52,6 +52,7 @@ struct ParaProps {
   int ls = 0, ilvl = 0;  // \listtable list (0: none) and level
   int pnLevel = 0;       // \pn outline level 1-9, 10 bullet, 11 body, 12 continue; 0: none
   int pnStyle = 0;       // QTextListFormat::Style for \pn lists
+  int pnStart = 1;       // \pnstart: the number a \pn list counts from
 };
 
 // A paragraph's list: which list (key) at which nesting level and style.
@@ -59,6 +60,7 @@ struct ListRef {
   QString key;  // empty: not in a list
   QTextListFormat::Style style = QTextListFormat::ListDisc;
   int indent = 1;
+  int start = 1;  // the number a new list counts from
 };
 
 class RtfBuilder {
@@ -77,6 +79,8 @@ class RtfBuilder {
   void endParagraph(const ParaProps& props, const ListRef& list, const QString& leading);
   // Ends the last paragraph (if it has content) and flushes everything.
   void finish(const ParaProps& props, const ListRef& list, const QString& leading);
+  // True while the last paragraph has not been ended.
+  bool paragraphOpen() const { return !blockPending_; }
 
  private:
   void flush();

@@ -44,19 +44,33 @@ enum class Dest : unsigned char {
 struct State {
   Dest dest = Dest::Text;
   bool opensDest = false;
+  bool note = false;  // document text of a footnote, shown after the body
   int uc = 1;
   CharProps ch;
   ParaProps para;
 };
 
+// What a footnote holds, kept until the body has been read.
+struct NoteEvent {
+  enum Kind { Text, Paragraph, Image } kind = Text;
+  QString text;  // text; list number text for a paragraph
+  CharProps ch;
+  ParaProps para;
+  ListRef list;
+  QImage image;
+  QSizeF size;
+};
+
 struct ListLevel {
   int nfc = 0;
+  int start = 1;  // \levelstartat
   QString text;
 };
 
 constexpr int kMaxTwips = 100'000;
 constexpr int kMaxTabs = 64;
 constexpr int kMaxTableEntries = 4096;
+constexpr int kMaxListStart = 32767;
 
 int clampTwips(int v);
 QTextListFormat::Style bulletStyle(QStringView text);
@@ -89,9 +103,12 @@ class Parser {
   void flushBytes();
   int codePage() const;
   void commitFont();
-  void endParagraph(bool last);
+  void endParagraph();
   ListRef listFor(const ParaProps& p) const;
   void insertPicture();
+  void appendText(QStringView text, const State& s);
+  void endNoteParagraph(const ParaProps& para);
+  void finish();
   void setDefaultFont();
   ListLevel* currentLevel() { return level_ >= 0 && level_ < list_.size() ? &list_[level_] : nullptr; }
 
@@ -120,10 +137,22 @@ class Parser {
   int level_ = -1;             // index in list_ of the \listlevel being read; -1: dropped
   QHash<int, int> overrides_;  // \ls to \listid
   int overrideListId_ = 0, overrideLs_ = 0;
+  // Start numbers an override gives its levels (\lfolevel\listoverridestartat\levelstartatN):
+  // by \ls * 16 + level, and those of the override being read.
+  QHash<qint64, int> overrideStarts_;
+  QList<QPair<int, int>> lfoStarts_;
+  int lfoLevel_ = -1;
+  bool lfoStartAt_ = false;
 
   QString pnText_;    // \pntext / \listtext of the current paragraph
   QString pnBullet_;  // \pntxtb of the \pn being read
-  int pnLevel_ = 0, pnStyle_ = 0;
+  int pnLevel_ = 0, pnStyle_ = 0, pnStart_ = 1;
+
+  // Footnotes: their text goes after the body, in their order, each starting a
+  // paragraph of its own; \chftn shows the footnote's number.
+  std::vector<NoteEvent> notes_;
+  int noteCount_ = 0;
+  bool noteHasContent_ = false;
 
   QByteArray pict_;
   int pictKind_ = 0;  // 1 png, 2 jpeg, 3 other

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QTextDocument>
+#include <algorithm>
 #include <vector>
 
 #include "shell/richtext/RtfCodePages.h"
@@ -101,7 +102,50 @@ void Parser::run() {
   }
   flushBytes();
   commitFont();
-  endParagraph(true);
+  finish();
+}
+
+void Parser::finish() {
+  if (top().note && noteHasContent_) endNoteParagraph(top().para);
+  const State& body = *std::find_if(stack_.rbegin(), stack_.rend(), [](const State& s) { return !s.note; });
+  const ListRef list = listFor(body.para);
+  const QString leading = list.key.isEmpty() ? pnText_ : QString();
+  if (notes_.empty()) return builder_.finish(body.para, list, leading);
+  if (builder_.paragraphOpen()) builder_.endParagraph(body.para, list, leading);
+  for (const NoteEvent& e : notes_) {
+    if (e.kind == NoteEvent::Text)
+      builder_.appendText(e.text, e.ch);
+    else if (e.kind == NoteEvent::Paragraph)
+      builder_.endParagraph(e.para, e.list, e.text);
+    else
+      builder_.appendImage(e.image, e.size, e.ch);
+  }
+  builder_.finish(ParaProps(), ListRef(), QString());
+}
+
+void Parser::appendText(QStringView text, const State& s) {
+  if (!s.note) return builder_.appendText(text, s.ch);
+  if (text.isEmpty()) return;
+  noteHasContent_ = true;
+  if (!notes_.empty() && notes_.back().kind == NoteEvent::Text && notes_.back().ch == s.ch) {
+    notes_.back().text += text;
+    return;
+  }
+  NoteEvent e;
+  e.text = text.toString();
+  e.ch = s.ch;
+  notes_.push_back(std::move(e));
+}
+
+void Parser::endNoteParagraph(const ParaProps& para) {
+  NoteEvent e;
+  e.kind = NoteEvent::Paragraph;
+  e.para = para;
+  e.list = listFor(para);
+  if (e.list.key.isEmpty()) e.text = pnText_;
+  notes_.push_back(std::move(e));
+  pnText_.clear();
+  noteHasContent_ = false;
 }
 
 void Parser::openGroup() {
@@ -138,6 +182,11 @@ void Parser::closeGroup() {
 }
 
 void Parser::endDestination(const State& closed) {
+  if (closed.note && !top().note) {
+    flushBytes();
+    if (noteHasContent_) endNoteParagraph(closed.para);
+    return;
+  }
   switch (closed.dest) {
     case Dest::FontTable:
       commitFont();
@@ -150,13 +199,18 @@ void Parser::endDestination(const State& closed) {
       list_.clear();
       break;
     case Dest::Override:
-      if (overrideLs_ > 0 && overrides_.size() < kMaxTableEntries) overrides_.insert(overrideLs_, overrideListId_);
+      if (overrideLs_ > 0 && overrides_.size() < kMaxTableEntries) {
+        overrides_.insert(overrideLs_, overrideListId_);
+        for (const auto& [level, start] : lfoStarts_) overrideStarts_.insert(qint64(overrideLs_) * 16 + level, start);
+      }
       overrideLs_ = overrideListId_ = 0;
+      lfoStarts_.clear();
       break;
     case Dest::Pn:
       top().para.pnLevel = pnLevel_;
       top().para.pnStyle =
           pnLevel_ == 10 ? bulletStyle(pnBullet_) : (pnStyle_ ? pnStyle_ : QTextListFormat::ListDecimal);
+      top().para.pnStart = pnStart_;
       break;
     case Dest::Pict:
       if (top().dest == Dest::Text) insertPicture();
@@ -231,7 +285,12 @@ bool Parser::onDestination(Word w) {
       open(Dest::OverrideTable);
       break;
     case Word::Listoverride:
-      if (d == Dest::OverrideTable) open(Dest::Override);
+      if (d == Dest::OverrideTable) {
+        open(Dest::Override);
+        lfoStarts_.clear();
+        lfoLevel_ = -1;
+        lfoStartAt_ = false;
+      }
       break;
     case Word::Pict:
       open(Dest::Pict);
@@ -248,6 +307,7 @@ bool Parser::onDestination(Word w) {
       if (d == Dest::Text) {
         open(Dest::Pn);
         pnLevel_ = pnStyle_ = 0;
+        pnStart_ = 1;
         pnBullet_.clear();
       }
       break;
@@ -259,6 +319,14 @@ bool Parser::onDestination(Word w) {
       break;
     case Word::Ud:
       if (d == Dest::Upr) open(Dest::Text);
+      break;
+    case Word::Footnote:
+      if (d == Dest::Text && !s.note) {
+        s.note = true;
+        s.opensDest = true;
+        ++noteCount_;
+        noteHasContent_ = false;
+      }
       break;
     case Word::Skipped:
       open(Dest::Skip);
@@ -327,7 +395,7 @@ void Parser::put(QStringView text) {
   State& s = top();
   switch (s.dest) {
     case Dest::Text:
-      builder_.appendText(text, s.ch);
+      appendText(text, s);
       break;
     case Dest::FontTable:
       if (fontIndex_ < 0) break;
@@ -394,8 +462,10 @@ ListRef Parser::listFor(const ParaProps& p) const {
     }
     if (levels && p.ilvl < levels->size()) {
       ref.style = nfcStyle(levels->at(p.ilvl).nfc, levels->at(p.ilvl).text);
+      ref.start = overrideStarts_.value(qint64(p.ls) * 16 + p.ilvl, levels->at(p.ilvl).start);
     } else if (p.pnLevel > 0 && p.pnLevel < 12) {
       ref.style = QTextListFormat::Style(p.pnStyle);
+      ref.start = p.pnStart;
     }
     if (ref.style == QTextListFormat::ListStyleUndefined) return ListRef();
     ref.indent = p.ilvl + 1;
@@ -404,19 +474,17 @@ ListRef Parser::listFor(const ParaProps& p) const {
   }
   if (p.pnLevel <= 0 || p.pnLevel >= 12) return ref;
   ref.style = QTextListFormat::Style(p.pnStyle);
+  ref.start = p.pnStart;
   ref.indent = p.pnLevel <= 9 ? p.pnLevel : 1;
   ref.key = QStringLiteral("pn%1.%2").arg(int(ref.style)).arg(ref.indent);
   return ref;
 }
 
-void Parser::endParagraph(bool last) {
+void Parser::endParagraph() {
+  if (top().note) return endNoteParagraph(top().para);
   const ParaProps& para = top().para;
   const ListRef list = listFor(para);
-  const QString leading = list.key.isEmpty() ? pnText_ : QString();
-  if (last)
-    builder_.finish(para, list, leading);
-  else
-    builder_.endParagraph(para, list, leading);
+  builder_.endParagraph(para, list, list.key.isEmpty() ? pnText_ : QString());
   pnText_.clear();
 }
 
@@ -426,7 +494,15 @@ void Parser::insertPicture() {
   if (!image.loadFromData(pict_, pictKind_ == 1 ? "PNG" : "JPEG") || image.isNull()) return;
   const qreal w = picwGoal_ > 0 ? picwGoal_ / 15.0 : image.width();
   const qreal h = pichGoal_ > 0 ? pichGoal_ / 15.0 : image.height();
-  builder_.appendImage(image, QSizeF(w * scaleX_ / 100.0, h * scaleY_ / 100.0), top().ch);
+  const QSizeF size(w * scaleX_ / 100.0, h * scaleY_ / 100.0);
+  if (!top().note) return builder_.appendImage(image, size, top().ch);
+  NoteEvent e;
+  e.kind = NoteEvent::Image;
+  e.image = image;
+  e.size = size;
+  e.ch = top().ch;
+  notes_.push_back(std::move(e));
+  noteHasContent_ = true;
 }
 
 }  // namespace detail

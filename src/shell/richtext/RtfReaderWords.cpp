@@ -97,6 +97,25 @@ void Parser::onWord(const RtfToken& t) {
     case Word::Levelnfc:
       if (ListLevel* level = currentLevel(); level && s.dest == Dest::ListLevel) level->nfc = p;
       break;
+    case Word::Levelstartat:
+      if (ListLevel* level = currentLevel(); level && s.dest == Dest::ListLevel) {
+        level->start = std::clamp(p, 0, kMaxListStart);
+      } else if (s.dest == Dest::Override && lfoStartAt_ && lfoLevel_ >= 0 && lfoLevel_ < 9 && lfoStarts_.size() < 9) {
+        lfoStarts_.append({lfoLevel_, std::clamp(p, 0, kMaxListStart)});
+      }
+      break;
+    case Word::Lfolevel:
+      if (s.dest == Dest::Override) {
+        ++lfoLevel_;
+        lfoStartAt_ = false;
+      }
+      break;
+    case Word::Listoverridestartat:
+      if (s.dest == Dest::Override) lfoStartAt_ = true;
+      break;
+    case Word::Pnstart:
+      if (s.dest == Dest::Pn) pnStart_ = std::clamp(p, 0, kMaxListStart);
+      break;
     case Word::Listid:
       if (s.dest == Dest::List) listId_ = p;
       if (s.dest == Dest::Override) overrideListId_ = p;
@@ -213,7 +232,7 @@ void Parser::onWord(const RtfToken& t) {
       para = ParaProps();
       break;
     case Word::Par:
-      if (s.dest == Dest::Text) endParagraph(false);
+      if (s.dest == Dest::Text) endParagraph();
       break;
     case Word::Line:
       if (s.dest == Dest::Text) put(char16_t(0x2028));
@@ -265,10 +284,16 @@ void Parser::onWord(const RtfToken& t) {
       para.inTable = true;
       break;
     case Word::Cell:
-      if (s.dest == Dest::Text) builder_.endCell();
+      if (s.dest == Dest::Text && s.note)
+        put(u'\t');
+      else if (s.dest == Dest::Text)
+        builder_.endCell();
+      break;
+    case Word::Chftn:
+      if (s.dest == Dest::Text) put(QString::number(s.note ? noteCount_ : noteCount_ + 1));
       break;
     case Word::Row:
-      if (s.dest == Dest::Text) endParagraph(false);
+      if (s.dest == Dest::Text) endParagraph();
       break;
     case Word::Emdash:
       put(char16_t(0x2014));
@@ -328,7 +353,7 @@ void Parser::onSymbol(char16_t c) {
       put(char16_t(0x2011));
       break;
     case '\n':
-      if (top().dest == Dest::Text) endParagraph(false);
+      if (top().dest == Dest::Text) endParagraph();
       break;
     case '*':
       ignorable_ = true;

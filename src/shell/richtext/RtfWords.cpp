@@ -39,6 +39,7 @@ const Map& words() {
       {u"pntxtb", Word::Pntxtb},
       {u"upr", Word::Upr},
       {u"ud", Word::Ud},
+      {u"footnote", Word::Footnote},
       // Destinations whose content is not document text.
       {u"stylesheet", Word::Skipped},
       {u"info", Word::Skipped},
@@ -53,7 +54,6 @@ const Map& words() {
       {u"footerl", Word::Skipped},
       {u"footerr", Word::Skipped},
       {u"footerf", Word::Skipped},
-      {u"footnote", Word::Skipped},
       {u"annotation", Word::Skipped},
       {u"xe", Word::Skipped},
       {u"tc", Word::Skipped},
@@ -80,6 +80,9 @@ const Map& words() {
       {u"blue", Word::Blue},
       {u"levelnfc", Word::Levelnfc},
       {u"levelnfcn", Word::Levelnfc},
+      {u"levelstartat", Word::Levelstartat},
+      {u"lfolevel", Word::Lfolevel},
+      {u"listoverridestartat", Word::Listoverridestartat},
       {u"listid", Word::Listid},
       {u"ls", Word::Ls},
       {u"ilvl", Word::Ilvl},
@@ -108,6 +111,7 @@ const Map& words() {
       {u"pnucltr", Word::Pnucltr},
       {u"pnlcrm", Word::Pnlcrm},
       {u"pnucrm", Word::Pnucrm},
+      {u"pnstart", Word::Pnstart},
       {u"plain", Word::Plain},
       {u"b", Word::B},
       {u"i", Word::I},
@@ -180,6 +184,7 @@ const Map& words() {
       {u"qmspace", Word::Qmspace},
       {u"zwj", Word::Zwj},
       {u"zwnj", Word::Zwnj},
+      {u"chftn", Word::Chftn},
   };
   return map;
 }

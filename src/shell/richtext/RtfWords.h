@@ -41,6 +41,7 @@ enum class Word {
   Pntxtb,
   Upr,
   Ud,
+  Footnote,
   Skipped,
   // tables' contents
   F,
@@ -56,6 +57,9 @@ enum class Word {
   Green,
   Blue,
   Levelnfc,
+  Levelstartat,
+  Lfolevel,
+  Listoverridestartat,
   Listid,
   Ls,
   Ilvl,
@@ -77,6 +81,7 @@ enum class Word {
   Pnucltr,
   Pnlcrm,
   Pnucrm,
+  Pnstart,
   // character formats
   Plain,
   B,
@@ -127,6 +132,7 @@ enum class Word {
   Qmspace,
   Zwj,
   Zwnj,
+  Chftn,
 };
 
 Word lookupWord(QStringView name);

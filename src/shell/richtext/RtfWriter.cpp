@@ -169,10 +169,12 @@ void Writer::writeListTable(QString& head) {
   for (int i = 0; i < lists_.size(); ++i) {
     const auto style = lists_[i]->format().style();
     const int nfc = nfcOf(style);
+    const int start = listStart(*lists_[i]);
     head += QStringLiteral("{\\list\\listtemplateid%1").arg(i + 1);
     for (int level = 0; level < 9; ++level) {
-      head += QStringLiteral("{\\listlevel\\levelnfc%1\\levelnfcn%1\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat1")
-                  .arg(nfc);
+      head += QStringLiteral("{\\listlevel\\levelnfc%1\\levelnfcn%1\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat%2")
+                  .arg(nfc)
+                  .arg(start);
       if (nfc == 23) {
         head += QStringLiteral("{\\leveltext\\'01%1;}{\\levelnumbers;}").arg(QLatin1String(bulletText(style)));
       } else {
@@ -199,11 +201,12 @@ void Writer::writeListMarks(const QTextBlock& block, QTextList* list) {
                 .arg(glyph);
     return;
   }
-  QString number = list->itemText(block);
+  QString number = listItemLabel(*list, block);
   if (number.endsWith(u'.')) number.chop(1);
   out_ += QLatin1String("{\\pntext\\f0 ");
   writeText(number, false);
-  out_ += QStringLiteral(".\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1%1{\\pntxta .}}")
+  out_ += QStringLiteral(".\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart%1%2{\\pntxta .}}")
+              .arg(listStart(*list))
               .arg(QLatin1String(pnStyleOf(style)));
 }
 

@@ -6,7 +6,7 @@ set -eu
 cd "$(dirname "$0")"
 profile="file:///tmp/vs-corpus-lo-$$"
 soffice -env:UserInstallation="$profile" --headless --infilter="HTML (StarWriter)" \
-  --convert-to 'rtf:Rich Text Format' --outdir . src/styles.html src/align.html src/lists.html src/unicode.html
+  --convert-to 'rtf:Rich Text Format' --outdir . src/styles.html src/align.html src/lists.html src/unicode.html src/starts.html
 soffice -env:UserInstallation="$profile" --headless --infilter="Text (encoded):UTF8" \
   --convert-to 'rtf:Rich Text Format' --outdir . src/plain.txt
 for f in styles lists; do
