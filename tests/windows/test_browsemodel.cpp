@@ -208,6 +208,36 @@ class TestBrowseModel : public QObject {
     if (got) QCOMPARE(*got, bound);
   }
 
+  // The field and direction a tab's locator works on.
+  void keyLocator_data() {
+    QTest::addColumn<int>("file");
+    QTest::addColumn<int>("key");      // -1: no key
+    QTest::addColumn<int>("locator");  // -1: unset
+    QTest::addColumn<int>("field");    // -1: no locator
+    QTest::addColumn<bool>("descending");
+    QTest::newRow("the key's first component")
+        << int(FileId::NTBooks) << BOO2::KeyBook.index << -1 << BOO2::Book.index << false;
+    QTest::newRow("descending key") << int(FileId::BStudy) << BST::KeyDate.index << -1 << BST::Date.index << true;
+    QTest::newRow("descending key, locator named")
+        << int(FileId::BStudy) << BST::KeyDate.index << BST::Date.index << BST::Date.index << true;
+    QTest::newRow("locator outside the key")
+        << int(FileId::BStudy) << BST::KeyDate.index << BST::Book.index << -1 << false;
+    QTest::newRow("no key") << int(FileId::OTBooks) << -1 << -1 << -1 << false;
+  }
+  void keyLocator() {
+    QFETCH(int, file);
+    QFETCH(int, key);
+    QFETCH(int, locator);
+    QFETCH(int, field);
+    QFETCH(bool, descending);
+    const FileId id = FileId(file);
+    const std::optional<KeyRef> k = key < 0 ? std::nullopt : std::optional<KeyRef>(KeyRef{id, key});
+    const std::optional<FieldRef> l = locator < 0 ? std::nullopt : std::optional<FieldRef>(FieldRef{id, locator});
+    const std::optional<SortTerm> got = vs::keyLocator(k, l);
+    QCOMPARE(got ? got->field : -1, field);
+    if (got) QCOMPARE(got->descending, descending);
+  }
+
   void headerSortClicks_data() {
     QTest::addColumn<QString>("before");  // "1" = field 1 ascending, "-1" descending
     QTest::addColumn<int>("field");

@@ -41,7 +41,8 @@ struct ColumnConfig {
 struct TabConfig {
   QString caption;             // "&1) KeyRecNo"
   std::optional<KeyRef> key;   // none: the file's storage order
-  // The locator field; unset: the key's first component (none without key).
+  // The locator field: the key's first component (unset means the same);
+  // none without a key. It keeps the key's direction.
   std::optional<FieldRef> locator;
   // A filter or range limit, evaluated whenever the list is (re)read from its
   // start; null: every record.

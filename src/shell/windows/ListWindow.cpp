@@ -272,22 +272,15 @@ void ListWindow::headerClicked(int column, Qt::KeyboardModifiers modifiers) {
 }
 
 void ListWindow::typed(QChar ch) {
-  int field = -1;
-  bool descending = false;
-  if (!headerSort_.empty()) {
-    field = headerSort_.front().field;
-    descending = headerSort_.front().descending;
-  } else {
-    const TabConfig& t = config_.tabs[size_t(tab_)];
-    if (!t.key) return;  // no key, no locator
-    const KeyComponent& first = t.key->def().components.front();
-    field = t.locator ? t.locator->index : first.field;
-    descending = !t.locator && first.descending;
-  }
+  // A header sort in force: its first column; else the tab's key (none
+  // without a key).
+  const TabConfig& t = config_.tabs[size_t(tab_)];
+  const std::optional<SortTerm> on = headerSort_.empty() ? keyLocator(t.key, t.locator) : headerSort_.front();
+  if (!on) return;
   model_->rereadIfStale();
-  const FieldRef ref{config_.file, field};
+  const FieldRef ref{config_.file, on->field};
   const QVariant current = model_->isEmpty() ? QVariant() : model_->value(model_->current(), ref);
-  const std::optional<QVariant> bound = locatorBound(ref.def(), descending, ch, current);
+  const std::optional<QVariant> bound = locatorBound(ref.def(), on->descending, ch, current);
   if (bound) model_->locate({*bound});
 }
 

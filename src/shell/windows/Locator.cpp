@@ -17,6 +17,13 @@ std::optional<QVariant> locatorBound(const FieldDef& field, bool descending, QCh
   return QVariant(value);
 }
 
+std::optional<SortTerm> keyLocator(std::optional<KeyRef> key, std::optional<FieldRef> locator) {
+  if (!key || key->def().components.empty()) return std::nullopt;
+  const KeyComponent& first = key->def().components.front();
+  if (locator && locator->index != first.field) return std::nullopt;
+  return SortTerm{first.field, first.descending};
+}
+
 SortOrder headerSortClick(const SortOrder& current, int field, Qt::KeyboardModifiers modifiers) {
   if (modifiers & Qt::ShiftModifier) return {};
   auto it = std::find_if(current.begin(), current.end(), [&](const SortTerm& t) { return t.field == field; });

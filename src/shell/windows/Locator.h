@@ -10,6 +10,12 @@
 // highlighted row's value (any case) does nothing. A sort order without a
 // locator field has no locator (the caller does not ask).
 //
+// keyLocator(): the locator of a tab's order: the field a typed character
+// is matched against and its direction in the key, or nothing when the order
+// has no locator (no key, or a locator field that is not the key's first
+// component: the list is positioned by a prefix of the order). Unset
+// `locator` means the key's first component.
+//
 // headerSortClick(): the header sort after a click on a column's field:
 // a plain click sorts by that column ascending, or reverses it when it is the
 // only column sorted already; Ctrl+click adds it as a further column, or
@@ -25,8 +31,9 @@
 
 namespace vs {
 
-std::optional<QVariant> locatorBound(const FieldDef& field, bool descending, QChar typed,
-                                     const QVariant& highlighted);
+std::optional<QVariant> locatorBound(const FieldDef& field, bool descending, QChar typed, const QVariant& highlighted);
+
+std::optional<SortTerm> keyLocator(std::optional<KeyRef> key, std::optional<FieldRef> locator);
 
 SortOrder headerSortClick(const SortOrder& current, int field, Qt::KeyboardModifiers modifiers);
 
