@@ -158,16 +158,26 @@ class TestListWindow : public QObject {
     QVERIFY(list->view()->hasFocus());
   }
 
-  void deletedElsewhereBeforeChange() {
+  // Every request on a row whose record another window deleted meanwhile.
+  void deletedElsewhereBeforeRequest_data() {
+    QTest::addColumn<int>("action");
+    QTest::newRow("Insert") << int(ListWindow::Action::Insert);
+    QTest::newRow("Change") << int(ListWindow::Action::Change);
+    QTest::newRow("Delete") << int(ListWindow::Action::Delete);
+    QTest::newRow("View") << int(ListWindow::Action::View);
+  }
+  void deletedElsewhereBeforeRequest() {
+    QFETCH(int, action);
     const QList<qint64> n = f->addBooks(FileId::NTBooks, {"Mark", "Luke"});
     ListWindow* list = start(QStringLiteral("NTBooks"));
     QTest::keyClick(list->view(), Qt::Key_Down);
     f->removeBook(FileId::NTBooks, n[1]);
-    QTest::mouseClick(list->button(ListWindow::Action::Change), Qt::LeftButton);
+    QTest::mouseClick(list->button(ListWindow::Action(action)), Qt::LeftButton);
     QCOMPARE(f->sink.titles(), QStringList{QStringLiteral("Record Retrieval Error")});
     QVERIFY(f->sink.shown.first().text.contains(QLatin1String("NTBooks file")));
     QVERIFY(!WindowFixture::window<FormWindow>(QStringLiteral("UPDNTBooks")));
     QCOMPARE(WindowFixture::shown(list), QStringList{QStringLiteral("Mark")});
+    QCOMPARE(f->stored(FileId::NTBooks), QStringList{QStringLiteral("Mark")});  // no number reserved
   }
 
   void otherContextsChangesShowOnNextMove() {

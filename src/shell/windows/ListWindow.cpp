@@ -383,12 +383,11 @@ bool ListWindow::refetchHighlighted() {
 
 void ListWindow::runForm(Request req) {
   if (config_.formProcedure.isEmpty() || request_ == Request::View) return;
-  if (req == Request::Insert) {
-    if (!file().prime()) {
-      model_->reread();
-      return;
-    }
-  } else if (!refetchHighlighted()) {
+  // Every request first reads the highlighted row again (an empty list has
+  // none: Insert still works there).
+  if ((req != Request::Insert || !model_->isEmpty()) && !refetchHighlighted()) return;
+  if (req == Request::Insert && !file().prime()) {
+    model_->reread();
     return;
   }
   ctx_.callRequest = req;
