@@ -111,6 +111,15 @@ void TestRtfReader::facts_data() {
   QTest::newRow("mac roman") << "{\\rtf1\\mac \\'8e\\'a5}" << QString::fromUtf8("é•") << QStringList{};
   QTest::newRow("shift-jis") << "{\\rtf1\\ansi\\ansicpg932 \\'82\\'a0\\'82\\'a2}" << QString::fromUtf8("あい")
                              << QStringList{};
+  // Double-byte characters whose second byte is ASCII: written as a \'hh lead
+  // byte and a plain (or escaped) character, or as raw bytes.
+  QTest::newRow("shift-jis trail bytes as text") << QString::fromLatin1(
+                                                        "{\\rtf1\\ansi\\ansicpg932 \\'83A\\'83\\\\\\'83\\'41 x\x83"
+                                                        "A}")
+                                                 << QString::fromUtf8("アソア xア") << QStringList{};
+  QTest::newRow("big5 trail byte in a charset font")
+      << "{\\rtf1\\ansi{\\fonttbl{\\f1\\fcharset136 MingLiU;}}\\f1\\'a4@\\f0  ok}" << QString::fromUtf8("一 ok")
+      << QStringList{};
   QTest::newRow("font charsets")
       << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset204 Arial "
          "Cyr;}{\\f2\\fcharset161 Greek;}{\\f3\\fcharset238 EE;}}\\f1\\'c0\\f2\\'c1\\f3\\'8a\\f0\\'c0}"

@@ -22,6 +22,8 @@ const char16_t* upperHalf(int codePage);
 int codePageForCharset(int charset);
 // True for the double-byte code pages, whose lead bytes take a second byte.
 bool isDoubleByte(int codePage);
+// True when b starts a two-byte character in the double-byte code page.
+bool isLeadByte(int codePage, unsigned char b);
 // Appends the bytes, decoded in the code page, to out.
 void appendDecoded(QString& out, QByteArrayView bytes, int codePage);
 // The byte of c in code page 1252, or -1 when 1252 has no such character.

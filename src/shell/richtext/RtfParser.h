@@ -101,6 +101,11 @@ class Parser {
   void put(QStringView text);
   void put(char16_t c) { put(QStringView(&c, 1)); }
   void flushBytes();
+  // Collects a byte of 8-bit text; awaitsTrailByte() tells when the bytes end
+  // in the lead byte of a double-byte character, whose second byte may come
+  // as a plain or escaped ASCII character.
+  void addByte(char16_t b);
+  bool awaitsTrailByte() const { return leadPending_ && !bytes_.isEmpty(); }
   int codePage() const;
   void commitFont();
   void endParagraph();
@@ -121,6 +126,8 @@ class Parser {
   bool rootClosed_ = false;
   int skipUnits_ = 0;
   QByteArray bytes_;
+  int bytesCodePage_ = 1252;
+  bool leadPending_ = false;
   int docCodePage_ = 1252;
   int deff_ = -1;
 

@@ -46,7 +46,9 @@ void Parser::run() {
   for (;;) {
     const RtfToken t = lexer_.next();
     if (t.kind == RtfToken::End) break;
-    if (t.kind != RtfToken::Hex) flushBytes();
+    const bool trail = (t.kind == RtfToken::Text ||
+                        (t.kind == RtfToken::Symbol && (t.symbol == '\\' || t.symbol == '{' || t.symbol == '}')));
+    if (t.kind != RtfToken::Hex && !(trail && awaitsTrailByte())) flushBytes();
     if (t.kind == RtfToken::GroupOpen) {
       openGroup();
       continue;
@@ -81,7 +83,7 @@ void Parser::run() {
         } else if (top().dest == Dest::Pict) {
           onPictData(QStringView());
         } else if (t.symbol != 0) {
-          bytes_.append(char(t.symbol));
+          addByte(t.symbol);
         }
         break;
       case RtfToken::Text:
@@ -348,14 +350,15 @@ void Parser::onText(QStringView text) {
   qsizetype start = i;
   for (; i < n; ++i) {
     const char16_t c = text[i].unicode();
-    if (c >= 0x20 && c < 0x80) continue;
+    const bool trail = start == i && c >= 0x40 && c < 0x80 && awaitsTrailByte();
+    if (c >= 0x20 && c < 0x80 && !trail) continue;
     if (start < i) {
       flushBytes();
       put(text.mid(start, i - start));
     }
     start = i + 1;
-    if (c >= 0x80 && c <= 0xFF) {
-      bytes_.append(char(c));
+    if ((c >= 0x80 && c <= 0xFF) || trail) {
+      addByte(c);
     } else if (c > 0xFF && c != 0xFFFC) {
       flushBytes();
       put(c == 0x2029 ? char16_t(0x2028) : c);
@@ -442,6 +445,15 @@ int Parser::codePage() const {
   }
   const int cp = charset >= 0 ? codePageForCharset(charset) : 0;
   return cp ? cp : docCodePage_;
+}
+
+void Parser::addByte(char16_t b) {
+  if (bytes_.isEmpty()) {
+    bytesCodePage_ = codePage();
+    leadPending_ = false;
+  }
+  bytes_.append(char(b));
+  leadPending_ = !leadPending_ && isDoubleByte(bytesCodePage_) && isLeadByte(bytesCodePage_, uchar(b));
 }
 
 void Parser::flushBytes() {

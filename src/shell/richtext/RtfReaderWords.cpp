@@ -341,7 +341,10 @@ void Parser::onSymbol(char16_t c) {
     case '\\':
     case '{':
     case '}':
-      put(c);
+      if (awaitsTrailByte())
+        addByte(c);
+      else
+        put(c);
       break;
     case '~':
       put(char16_t(0xA0));
