@@ -1,5 +1,7 @@
 #include "data/FileStore.h"
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -14,6 +16,15 @@ namespace vs {
 namespace {
 
 QString quoted(const char* name) { return QLatin1Char('"') + QString::fromLatin1(name) + QLatin1Char('"'); }
+
+// The device and inode of the file at a path; false when there is none.
+bool fileIdentity(const QString& path, quint64* device, quint64* inode) {
+  struct stat st;
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+  *device = quint64(st.st_dev);
+  *inode = quint64(st.st_ino);
+  return true;
+}
 
 QByteArray passwordHash(const QByteArray& salt, const QString& password) {
   QCryptographicHash h(QCryptographicHash::Sha256);
@@ -256,6 +267,9 @@ FileStore::OpenResult FileStore::open(bool readOnly, QString* error) {
       return OpenResult::Denied;
     }
   }
+  // Taken before the open: a file replaced in between makes the connection
+  // look replaced, and the next use opens again.
+  if (!fileIdentity(p, &device_, &inode_)) return OpenResult::Missing;
   int rc = db_.open(p, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
   if (rc != SQLITE_OK) {
     *error = db_.errorText();
@@ -340,6 +354,11 @@ FileStore::OpenResult FileStore::open(bool readOnly, QString* error) {
     }
   }
   return OpenResult::Ok;
+}
+
+bool FileStore::replaced() const {
+  quint64 device = 0, inode = 0;
+  return !fileIdentity(path(), &device, &inode) || device != device_ || inode != inode_;
 }
 
 void FileStore::close() {

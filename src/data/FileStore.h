@@ -26,6 +26,11 @@ class FileStore {
   sql::Connection& db() { return db_; }
   bool isOpen() const { return db_.isOpen(); }
   bool readOnly() const { return readOnly_; }
+  // The file at the path is no longer the one this connection opened: it was
+  // replaced (a key repair by copy in another window or program sets the
+  // damaged file aside and puts the rebuilt one in its place) or removed.
+  // Work on the old one would go into the file set aside.
+  bool replaced() const;
 
   enum class OpenResult { Ok, Missing, CreateFailed, Denied, Corrupt, Failed };
   // One step of the open algorithm; *error gets the store's text.
@@ -82,6 +87,8 @@ class FileStore {
   const StoreConfig& config_;
   sql::Connection db_;
   bool readOnly_ = false;
+  // The identity (device, inode) of the file the connection opened.
+  quint64 device_ = 0, inode_ = 0;
   qint64 ownChanges_ = 0;
   Texts texts_;
 };

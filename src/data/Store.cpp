@@ -87,6 +87,9 @@ Status FileManager::ensureOpen() {
     reopen_ = false;
     store_->close();
   }
+  // Another window or program repaired the file by copy (or it was removed):
+  // work goes on with the file now at the path, never the one set aside.
+  if (store_->isOpen() && store_->replaced()) store_->close();
   if (store_->isOpen()) return Status::ok();
   MessageArgs args = messageArgs();
   auto fatal = [&](MsgId id, const QString& text) {

@@ -218,6 +218,37 @@ class TestStoreOpen : public QObject {
     QCOMPARE(ctx.file(FileId::PNotas).reservedNumber(), 41);
   }
 
+  // A window that had the file open while another window repaired it by copy
+  // works on the repaired file from then on: its change is not written into
+  // the damaged file set aside.
+  void otherWindowsFollowAFileRepairedByCopy() {
+    fillNotes();
+    StoreContext other(config(), sink_);
+    QCOMPARE(byBook(other), expectedByBook());
+    scribble(pnotas(), rootPage(pnotas(), "KeyBoek"));
+    StoreContext ctx(config(), sink_);
+    QVERIFY(ctx.file(FileId::PNotas).check());
+    QCOMPARE(sink_.titles(), QStringList{QStringLiteral("Invalid Key")});
+    QVERIFY(!damagedFiles().isEmpty());
+
+    FileManager& f = other.file(FileId::PNotas);
+    QVERIFY(f.fetchRecord(2));
+    f.record().set(PNO::Book, QStringLiteral("Mark"));
+    QVERIFY(f.update());
+    QVERIFY(f.prime());
+    QCOMPARE(f.reservedNumber(), 41);
+    f.record().set(PNO::Book, QStringLiteral("Luke"));
+    QVERIFY(f.insert());
+
+    StoreContext later(config(), sink_);
+    FileManager& g = later.file(FileId::PNotas);
+    QVERIFY(g.fetchRecord(2));
+    QCOMPARE(g.record().text(PNO::Book), QStringLiteral("Mark"));
+    QVERIFY(g.fetchRecord(41));
+    QCOMPARE(g.record().text(PNO::Book), QStringLiteral("Luke"));
+    QCOMPARE(sink_.titles(), QStringList{QStringLiteral("Invalid Key")});
+  }
+
   // Damage met while working (after this run already checked the file) is
   // repaired on the next use.
   void damageFoundAtWorkIsRepairedOnNextUse() {
