@@ -351,6 +351,62 @@ class TestReportProcedure : public QObject {
     QTEST(sink_->titles(), "messages");
     QTEST(int(ctx_->callResponse), "response");
   }
+
+  // The built pages are kept in a scratch file; when they cannot be read
+  // back, neither the printer nor "Save As PDF" gets blank pages in their
+  // place: the person is told, and stays in the preview.
+  void unreadablePagesAreNeverOutput_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("printer") << "&Print" << QStringList{"printer", "notice"} << "Print";
+    QTest::newRow("save as PDF") << "Save As PDF" << QStringList{"save", "notice"} << "PDF File Not Written";
+  }
+  void unreadablePagesAreNeverOutput() {
+    if (!QFileInfo::exists(QStringLiteral("/proc/self/fd"))) QSKIP("needs /proc to reach the scratch file");
+    QFETCH(QString, item);
+    FileManager& notes = ctx_->file(FileId::PNotas);
+    notes.open();
+    for (int i = 0; i < 6; ++i) {
+      QVERIFY(notes.prime().isOk());
+      notes.record().setRaw(PNO::Notes.index, test::numberedLines(QStringLiteral("Long%1").arg(i), 150));
+      QVERIFY(notes.insert().isOk());
+    }
+    notes.close();
+    QTemporaryDir scratch;
+    const QString folder = QFileInfo(scratch.path()).canonicalFilePath();
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(folder));
+    dialogs_->printerAnswers << true;
+    dialogs_->printerOutputFile = QDir(folder).filePath(QStringLiteral("printed.pdf"));
+    dialogs_->fileNames << dir_->file(QStringLiteral("notes"));
+    call({1});
+    QVERIFY(choose(Output::Printer));
+    QTRY_VERIFY(window<PreviewWindow>());
+    qputenv("TMPDIR", saved);
+
+    // The scratch file loses its pages, as a full or failing disk would lose them.
+    QString held;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+      if (QFileInfo(fds.filePath(fd)).symLinkTarget().startsWith(folder + u'/')) held = fds.filePath(fd);
+    QVERIFY(!held.isEmpty());
+    QFile wipe(held);
+    QVERIFY(wipe.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    wipe.close();
+
+    PreviewWindow* preview = window<PreviewWindow>();
+    preview->action(item)->trigger();
+    QTEST(kinds(), "asked");
+    QTEST(dialogs_->shown.last().title, "title");
+    QVERIFY2(dialogs_->shown.last().text.contains(QStringLiteral("could not be read back")),
+             qPrintable(dialogs_->shown.last().text));
+    QVERIFY(!done_);
+    QVERIFY(preview->isVisible());
+    QVERIFY(pdfsIn().isEmpty());
+    preview->close();
+    QVERIFY(done_);
+  }
 };
 
 QTEST_MAIN(TestReportProcedure)

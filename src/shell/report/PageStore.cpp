@@ -138,7 +138,9 @@ void PageStore::add(const Page& page) {
         break;
     }
   }
-  if (out.status() != QDataStream::Ok) {
+  // Each page reaches the file before it counts as stored, so a full disk
+  // shows here and not as a page that later reads back as something else.
+  if (out.status() != QDataStream::Ok || !file_->flush()) {
     status_ = Status::error(Status::IO, scratchFault(QStringLiteral("written to"), *file_));
     return;
   }

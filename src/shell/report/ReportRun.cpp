@@ -61,14 +61,26 @@ bool printPages(QWidget* parent, const PageStore& pages, const QList<int>& numbe
   bool first = true;
   for (int n : chosen) {
     if (n < 1 || n > pages.count()) continue;
+    const auto page = pages.page(n - 1);
+    if (!pages.status()) break;  // never a blank page in place of one that cannot be read
     if (!first) printer.newPage();
     first = false;
     painter.save();
     painter.scale(scale, scale);
-    paintPage(painter, *pages.page(n - 1));
+    paintPage(painter, *page);
     painter.restore();
   }
-  painter.end();
+  if (!pages.status()) {
+    printer.abort();
+    painter.end();
+    platform::dialogs().notice(parent, QStringLiteral("Print"),
+                               QStringLiteral("The report was not printed. %1").arg(pages.status().text()));
+    return false;
+  }
+  if (!painter.end()) {
+    platform::dialogs().notice(parent, QStringLiteral("Print"), QStringLiteral("The report was not printed."));
+    return false;
+  }
   return true;
 }
 
