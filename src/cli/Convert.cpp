@@ -5,7 +5,9 @@
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
 
 #include "cli/CliStore.h"
 #include "shell/richtext/RichText.h"
@@ -26,6 +28,36 @@ QString decodeHtml(const QByteArray& bytes) {
   const auto encoding = QStringConverter::encodingForHtml(bytes);
   QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
   return decoder.decode(bytes);
+}
+
+// The text as a word processor's text export gives it: each list item after
+// its label and a tab, line breaks as line ends, pictures left out.
+QString plainTextOf(const QTextDocument& doc) {
+  QStringList lines;
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+    QString line = b.text();
+    line.remove(QChar::ObjectReplacementCharacter);
+    line.replace(QChar::LineSeparator, u'\n').replace(QChar::Nbsp, u' ');
+    if (const QTextList* list = b.textList()) {
+      QString label = vs::rtf::listItemLabel(*list, b);
+      switch (list->format().style()) {
+        case QTextListFormat::ListDisc:
+          label = QStringLiteral("\u2022");
+          break;
+        case QTextListFormat::ListCircle:
+          label = QStringLiteral("\u25e6");
+          break;
+        case QTextListFormat::ListSquare:
+          label = QStringLiteral("\u25aa");
+          break;
+        default:
+          break;
+      }
+      if (!label.isEmpty()) line.prepend(label + u'\t');
+    }
+    lines << line;
+  }
+  return lines.join(u'\n');
 }
 
 }  // namespace
@@ -83,7 +115,7 @@ int runConvert(const QStringList& args) {
       output = doc.toHtml().toUtf8();
       break;
     default:
-      output = doc.toPlainText().toUtf8();
+      output = plainTextOf(doc).toUtf8();
       break;
   }
   QSaveFile out(outPath);

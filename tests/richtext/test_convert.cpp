@@ -1,5 +1,7 @@
 // vellumstone-cli convert, run as the program: every pair of formats, the
 // rewrite of an RTF file, and unreadable input.
+#include <QBuffer>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +17,7 @@ class TestConvert : public QObject {
   void formats_data();
   void formats();
   void rtfRewriteKeepsFormatting();
+  void textOutputKeepsListLabels();
   void failures_data();
   void failures();
 
@@ -112,6 +115,24 @@ void TestConvert::rtfRewriteKeepsFormatting() {
   vs::rtf::readRtf(read("lists.rtf"), &original);
   vs::rtf::readRtf(read("lists-out.rtf"), &rewritten);
   QCOMPARE(vs::test::formatDifferences(original, rewritten), QString());
+}
+
+void TestConvert::textOutputKeepsListLabels() {
+  // Plain text shows each list item's label, as word processors' text export does,
+  // and no object marks where pictures were.
+  QImage image(2, 2, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  write("labels.rtf",
+        "{\\rtf1 Pic{\\pict\\pngblip " + png.toHex() +
+            "}ture\\par\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart3}Three\\par Four\\par"
+            "\\pard{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}Dot\\par\\pard{\\*\\pn\\pnlvlbody\\pnucrm}Roman\\par\\pard End}");
+  QCOMPARE(convert("labels.rtf", "labels.txt").code, 0);
+  QCOMPARE(QString::fromUtf8(read("labels.txt")),
+           QString::fromUtf8("Picture\n3.\tThree\n4.\tFour\n\u2022\tDot\nI.\tRoman\nEnd"));
 }
 
 void TestConvert::failures_data() {
