@@ -339,6 +339,32 @@ class TestListWindow : public QObject {
     f->env.area = nullptr;
   }
 
+  // Inside the frame's area too a window is never smaller than designed,
+  // not even when its stored size is.
+  void notSmallerThanDesignedInTheArea() {
+    QMainWindow frame;
+    auto& area = *new QMdiArea(&frame);
+    frame.setCentralWidget(&area);
+    frame.resize(900, 700);
+    frame.show();
+    f->env.area = &area;
+    f->ini->beginGroup(QStringLiteral("NTBooks"));
+    f->ini->setValue(QStringLiteral("Maximize"), QStringLiteral("No"));
+    f->ini->setValue(QStringLiteral("Width"), 20);
+    f->ini->setValue(QStringLiteral("Height"), 20);
+    f->ini->endGroup();
+    Procedures::start(f->env, QStringLiteral("NTBooks"), 25000);
+    QMdiSubWindow* sub = area.subWindowList().first();
+    auto* list = qobject_cast<ListWindow*>(sub->widget());
+    const QSize designed = list->units().size(224, 198);
+    const QRect inside = sub->contentsRect();
+    QVERIFY2(inside.width() >= designed.width() && inside.height() >= designed.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(inside.width()).arg(inside.height())));
+    sub->resize(50, 50);
+    QVERIFY(sub->contentsRect().width() >= designed.width() && sub->contentsRect().height() >= designed.height());
+    f->env.area = nullptr;
+  }
+
   void helpStartsItsProcedure() {
     ListConfig c = notes::ntBooksConfig();
     c.procedure = QStringLiteral("WithHelp");

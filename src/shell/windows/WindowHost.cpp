@@ -29,6 +29,9 @@ void show(Environment& env, QWidget* window, const QString& procedure, QSize min
   if (env.area) {
     QMdiSubWindow* sub = env.area->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // The sub-window's frame around the designed size is its minimum too, so
+    // neither a stored size nor the user makes the window smaller.
+    sub->setMinimumSize(sub->minimumSizeHint());
     sub->setWindowIcon(window->windowIcon());
     // A window that closes itself (OK, Select, Close) takes its sub-window
     // with it; an empty frame must not stay behind in the area. Queued: when
