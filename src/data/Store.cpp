@@ -428,9 +428,11 @@ Status FileManager::count(const Condition* filter, qint64* n) {
 qint64 FileManager::dataVersion() { return store_->dataVersion(); }
 
 Status FileManager::check() {
-  if (Status s = ensureOpen(); !s) return s;
-  markChecked(store_->path(), false);
-  store_->close();
+  // The first open of the file in this run checks it anyway: once is enough.
+  if (store_->isOpen() || !needsCheck(store_->path())) {
+    markChecked(store_->path(), false);
+    reopen_ = true;
+  }
   return ensureOpen();
 }
 
