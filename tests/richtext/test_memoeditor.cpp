@@ -530,6 +530,22 @@ void TestMemoEditor::paragraphDialogs() {
     QCOMPARE(qRound(stops[0].position), 48);  // half an inch
     QCOMPARE(qRound(stops[1].position), 96);
   }
+  // A right or centre stop the dialog leaves in place keeps its kind.
+  QTextBlockFormat kinds;
+  kinds.setTabPositions({QTextOption::Tab(96, QTextOption::RightTab), QTextOption::Tab(192, QTextOption::CenterTab)});
+  f.caretAt(0);
+  f.editor->textCursor().setBlockFormat(kinds);
+  f.click(C::TabStops);
+  tabs = qobject_cast<vs::TabStopsDialog*>(f.toolbar->openDialog());
+  QVERIFY(tabs);
+  tabs->setStop(1.27);
+  tabs->clearStop(2 * 2.54);
+  tabs->accept();
+  const QList<QTextOption::Tab> kept = f.editor->document()->firstBlock().blockFormat().tabPositions();
+  QCOMPARE(kept.size(), 2);
+  QCOMPARE(kept[0].type, QTextOption::LeftTab);
+  QCOMPARE(qRound(kept[1].position), 96);
+  QCOMPARE(kept[1].type, QTextOption::RightTab);
 
   f.caretAt(0);
   f.click(C::Indents);

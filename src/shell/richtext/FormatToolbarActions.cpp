@@ -132,12 +132,19 @@ void FormatToolbar::showFind(bool replace) {
 void FormatToolbar::showTabStops() {
   if (!editor_) return;
   QList<qreal> positions;
-  for (const QTextOption::Tab& tab : editor_->textCursor().blockFormat().tabPositions()) positions << tab.position;
+  const QList<QTextOption::Tab> current = editor_->textCursor().blockFormat().tabPositions();
+  for (const QTextOption::Tab& tab : current) positions << tab.position;
   auto* dialog = new TabStopsDialog(positions, window());
-  connect(dialog, &QDialog::accepted, this, [this, dialog] {
+  connect(dialog, &QDialog::accepted, this, [this, dialog, current] {
     if (!editor_) return;
+    // The dialog sets positions; a stop it leaves in place keeps its kind.
     QList<QTextOption::Tab> tabs;
-    for (qreal p : dialog->positions()) tabs << QTextOption::Tab(p, QTextOption::LeftTab);
+    for (qreal p : dialog->positions()) {
+      QTextOption::Tab tab(p, QTextOption::LeftTab);
+      for (const QTextOption::Tab& old : current)
+        if (qAbs(old.position - p) < 0.5) tab = old;
+      tabs << tab;
+    }
     applyToSelectedBlocks(editor_->textCursor(), [&tabs](QTextBlockFormat& f) {
       if (tabs.isEmpty())
         f.clearProperty(QTextFormat::TabPositions);
