@@ -128,6 +128,15 @@ int cmdSet(StoreContext& ctx, const FileDef& d, const QStringList& args) {
   std::vector<Assignment> values;
   QString error;
   if (!parseAssignments(d, args, 3, &values, &error)) return usage(error);
+  // The record number names the record being changed; it is not a value
+  // to change (Setup's is: there it is an ordinary field).
+  if (const int recField = d.recordNumberField(); recField >= 0) {
+    for (const Assignment& a : values) {
+      if (a.field == recField && a.text.trimmed().toLongLong() != recno)
+        return usage(QStringLiteral("%1: the record number names the record to change and cannot be set to %2")
+                         .arg(d.qualifiedField(recField), a.text.trimmed()));
+    }
+  }
   FileManager& f = ctx.file(d.id);
   if (Status s = fetchByNumber(f, recno); !s) return failed(ctx, d, s, MsgId::RecordRetrievalError);
   for (const Assignment& a : values) {

@@ -58,6 +58,21 @@ class TestCli : public QObject {
                             "\"SET:EmailAddress\":\"me@example.org\"}"));
   }
 
+  // The record number names the record set: giving it another number is
+  // refused as bad usage, and neither record changes.
+  void setKeepsTheRecordNumber() {
+    QCOMPARE(ok({"add", "PNotas", "PNO:Book=Acts"}), QStringLiteral("1"));
+    QCOMPARE(ok({"add", "PNotas", "PNO:Book=Job"}), QStringLiteral("2"));
+    for (const char* other : {"2", "3", "0"}) {
+      const vs::test::CliResult r = cli({"set", "PNotas", "1", QStringLiteral("PNO:RecNumber=") + other, "PNO:Book=Ruth"});
+      QCOMPARE(r.exitCode, 2);
+      QVERIFY2(r.err.contains(QStringLiteral("PNO:RecNumber")), qPrintable(r.err));
+    }
+    QCOMPARE(ok({"list", "PNotas", "--format", "csv"}).split('\n').mid(1), (QStringList{"1,Acts,0,,,", "2,Job,0,,,"}));
+    QCOMPARE(ok({"set", "PNotas", "1", "PNO:RecNumber=1", "PNO:Book=Ruth"}), QString());
+    QCOMPARE(ok({"list", "PNotas", "--format", "csv"}).split('\n').mid(1), (QStringList{"1,Ruth,0,,,", "2,Job,0,,,"}));
+  }
+
   void datesAndKeyOrders() {
     for (const char* d : {"2023/06/22", "", "20151224", "1801/01/01"})
       ok({"add", "Sermons", QStringLiteral("SER:Date=") + d});
