@@ -48,8 +48,25 @@ int runPrint(const QStringList& args) {
         QStringLiteral("%1 is not a report procedure%2")
             .arg(procedure, known.isEmpty() ? QString() : QStringLiteral(" (reports: %1)").arg(known.join(u' '))));
   }
-  if (params.size() > qsizetype(config->params.size()))
-    return printUsage(QStringLiteral("%1 takes %2 argument(s)").arg(config->procedure).arg(config->params.size()));
+  // Every parameter is given and is a value of its kind: a missing date or
+  // record number would otherwise run the report on a blank one.
+  auto kind = [](const vs::ReportParam& p) {
+    return p.type == vs::ReportParam::Type::Date ? QStringLiteral("a date (YYYY/MM/DD)") : QStringLiteral("a number");
+  };
+  QStringList wanted;
+  for (const vs::ReportParam& p : config->params) wanted << QStringLiteral("%1, %2").arg(p.local, kind(p));
+  if (params.size() != qsizetype(config->params.size()))
+    return printUsage(
+        QStringLiteral("%1 takes %2 argument(s)%3")
+            .arg(config->procedure)
+            .arg(config->params.size())
+            .arg(wanted.isEmpty() ? QString() : QStringLiteral(": ") + wanted.join(QStringLiteral("; "))));
+  for (size_t i = 0; i < config->params.size(); ++i) {
+    qint64 value = 0;
+    if (!vs::reportArgument(config->params[i], params[qsizetype(i)], &value))
+      return printUsage(QStringLiteral("\"%1\" is not %2 for %3")
+                            .arg(params[qsizetype(i)].toString(), kind(config->params[i]), config->params[i].local));
+  }
 
   vs::cli::StderrSink sink;
   vs::StoreConfig store;

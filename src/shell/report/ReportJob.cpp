@@ -19,21 +19,26 @@ std::map<QString, ReportConfig>& registry() {
 
 bool bindArgument(const ReportParam& p, const QVariant& arg, Locals& locals) {
   qint64 value = 0;
-  bool ok = true;
-  if (!arg.isValid()) {
-    value = 0;
-  } else if (p.type == ReportParam::Type::Date && arg.userType() == QMetaType::QDate) {
-    value = dates::fromDate(arg.toDate());
-  } else if (p.type == ReportParam::Type::Date && arg.userType() == QMetaType::QString) {
-    ok = dates::parseEntry(arg.toString(), &value);
-  } else {
-    value = arg.toString().trimmed().toLongLong(&ok);
-  }
+  const bool ok = reportArgument(p, arg, &value);
   if (ok) locals.set(p.local, value);
   return ok;
 }
 
 }  // namespace
+
+bool reportArgument(const ReportParam& p, const QVariant& arg, qint64* value) {
+  bool ok = true;
+  if (!arg.isValid()) {
+    *value = 0;
+  } else if (p.type == ReportParam::Type::Date && arg.userType() == QMetaType::QDate) {
+    *value = dates::fromDate(arg.toDate());
+  } else if (p.type == ReportParam::Type::Date && arg.userType() == QMetaType::QString) {
+    ok = dates::parseEntry(arg.toString(), value);
+  } else {
+    *value = arg.toString().trimmed().toLongLong(&ok);
+  }
+  return ok;
+}
 
 struct ReportJob::State {
   Locals locals;

@@ -62,6 +62,11 @@ struct ReportConfig {
   std::function<void(const RecordBuffer&, Locals&)> perRecord;
 };
 
+// An argument as the value of its parameter's local: a number, or for a
+// date a QDate or a typed date ("YYYY/MM/DD", "YYYYMMDD"); no argument is
+// 0. False when it is not one.
+bool reportArgument(const ReportParam& param, const QVariant& arg, qint64* value);
+
 // Defines config.procedure as a procedure and registers the config.
 void defineReport(ReportConfig config);
 const ReportConfig* findReport(const QString& procedure);  // any case; nullptr if none
