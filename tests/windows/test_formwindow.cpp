@@ -91,8 +91,16 @@ class TestFormWindow : public QObject {
     Procedures::define(dated.procedure, [dated](ProcedureCall call) { FormWindow::open(dated, call); });
     FormConfig picking = dated;
     picking.procedure = QStringLiteral("PickingForm");
-    picking.controls[1].dateButton = button(QStringLiteral("..."), QStringLiteral("Select a Date"), {}, {75, 10, 12, 12});
+    picking.controls[1].dateButton =
+        button(QStringLiteral("..."), QStringLiteral("Select a Date"), {}, {75, 10, 12, 12});
     Procedures::define(picking.procedure, [picking](ProcedureCall call) { FormWindow::open(picking, call); });
+    FormConfig computing = dated;
+    computing.procedure = QStringLiteral("ComputingForm");
+    computing.controls[1].recall = true;
+    computing.changed = [](FormWindow& w, FieldRef field) {
+      if (field == BST::Date) w.record().set(BST::Weekday, dates::weekdayName(w.record().number(BST::Date)));
+    };
+    Procedures::define(computing.procedure, [computing](ProcedureCall call) { FormWindow::open(computing, call); });
   }
 
   // Runs a form for `request` on a context of its own; the answer lands in *response.
@@ -158,6 +166,32 @@ class TestFormWindow : public QObject {
   }
   // The calendar beside a date entry puts the picked day into the field; a
   // form that closes while its calendar is open takes the calendar with it.
+  // A value brought back by Ctrl+H is put into the record as a typed one is:
+  // the fields the form computes from it follow.
+  void recallUpdatesComputedFields() {
+    Context ctx(f->env, QStringLiteral("study"), 25000);
+    FileManager& file = ctx.file(FileId::BStudy);
+    file.open();
+    QVERIFY(file.prime());
+    int response = -1;
+    FormWindow* w = runForm(ctx, QStringLiteral("ComputingForm"), Request::Insert, &response);
+    auto* date = qobject_cast<QLineEdit*>(w->control(BST::Date));
+    date->setFocus();
+    QTest::keyClicks(date, QStringLiteral("2024/02/15"));
+    QTest::mouseClick(w->okButton(), Qt::LeftButton);
+    QCOMPARE(response, int(Response::Completed));
+    QVERIFY(file.prime());
+    w = runForm(ctx, QStringLiteral("ComputingForm"), Request::Insert, &response);
+    date = qobject_cast<QLineEdit*>(w->control(BST::Date));
+    date->setFocus();
+    QTest::keyClick(date, Qt::Key_H, Qt::ControlModifier);
+    QCOMPARE(date->text(), QStringLiteral("2024/02/15"));
+    QCOMPARE(w->record().text(BST::Weekday), QStringLiteral("Thursday"));
+    f->sink.answers << Answer::Yes;
+    w->close();
+    file.close();
+  }
+
   void datePickerOfAForm() {
     Context ctx(f->env, QStringLiteral("study"), 25000);
     ctx.file(FileId::BStudy).open();

@@ -265,12 +265,14 @@ void FormWindow::recallField(FieldRef field) {
       record().setRaw(field.index, valueOf(*c).toString());
     else
       record().set(field, valueOf(*c));
-    return;
+  } else {
+    if (!c->cfg->recall || c->cfg->kind == ControlKind::Display) return;
+    const RecordBuffer& source = userValues_ ? *userValues_ : ctx_.recall(config_.procedure, config_.file);
+    putValue(*c, source.value(field));
+    record().set(field, valueOf(*c));
   }
-  if (!c->cfg->recall) return;
-  const RecordBuffer& source = userValues_ ? *userValues_ : ctx_.recall(config_.procedure, config_.file);
-  putValue(*c, source.value(field));
-  if (c->cfg->kind != ControlKind::Display) record().set(field, valueOf(*c));
+  // As for a typed value: what the form computes from the field follows.
+  if (config_.changed) config_.changed(*this, field);
 }
 
 void FormWindow::runLookup(int index) {
