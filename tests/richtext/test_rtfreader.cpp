@@ -259,6 +259,10 @@ void TestRtfReader::hostile_data() {
   for (int i = 0; i < 50000; ++i) items += "\\ls1 item\\par ";
   QTest::newRow("many list items") << items + "last}"
                                    << "item last";
+  QByteArray notes = "{\\rtf1 body{\\footnote ";
+  for (int i = 0; i < 120000; ++i) notes += "n\\par ";
+  QTest::newRow("long footnote") << notes + "tail} end}"
+                                 << "body n tail end";
 }
 
 void TestRtfReader::hostile() {

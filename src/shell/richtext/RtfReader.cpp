@@ -129,6 +129,7 @@ void Parser::appendText(QStringView text, const State& s) {
   if (!s.note) return builder_.appendText(text, s.ch);
   if (text.isEmpty()) return;
   noteHasContent_ = true;
+  if (notes_.size() >= kMaxNoteEvents) return builder_.appendText(text, s.ch);
   if (!notes_.empty() && notes_.back().kind == NoteEvent::Text && notes_.back().ch == s.ch) {
     notes_.back().text += text;
     return;
@@ -140,6 +141,13 @@ void Parser::appendText(QStringView text, const State& s) {
 }
 
 void Parser::endNoteParagraph(const ParaProps& para) {
+  noteHasContent_ = false;
+  if (notes_.size() >= kMaxNoteEvents) {
+    const ListRef list = listFor(para);
+    builder_.endParagraph(para, list, list.key.isEmpty() ? pnText_ : QString());
+    pnText_.clear();
+    return;
+  }
   NoteEvent e;
   e.kind = NoteEvent::Paragraph;
   e.para = para;
@@ -507,7 +515,7 @@ void Parser::insertPicture() {
   const qreal w = picwGoal_ > 0 ? picwGoal_ / 15.0 : image.width();
   const qreal h = pichGoal_ > 0 ? pichGoal_ / 15.0 : image.height();
   const QSizeF size(w * scaleX_ / 100.0, h * scaleY_ / 100.0);
-  if (!top().note) return builder_.appendImage(image, size, top().ch);
+  if (!top().note || notes_.size() >= kMaxNoteEvents) return builder_.appendImage(image, size, top().ch);
   NoteEvent e;
   e.kind = NoteEvent::Image;
   e.image = image;
