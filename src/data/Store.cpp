@@ -89,7 +89,9 @@ Status FileManager::ensureOpen() {
   }
   // Another window or program repaired the file by copy (or it was removed):
   // work goes on with the file now at the path, never the one set aside.
-  if (store_->isOpen() && store_->replaced()) store_->close();
+  // Not inside a transaction of this connection (a change reading the stored
+  // record): that one ends on the file it began on.
+  if (store_->isOpen() && sqlite3_get_autocommit(store_->db().db()) && store_->replaced()) store_->close();
   if (store_->isOpen()) return Status::ok();
   MessageArgs args = messageArgs();
   auto fatal = [&](MsgId id, const QString& text) {
