@@ -88,10 +88,24 @@ Status setPdfInfo(const QString& renderedPath, const QString& procedure, const Q
     return Status::error(Status::IO, QStringLiteral("Cannot write in %1: %2")
                                          .arg(QDir::toNativeSeparators(target.absolutePath()), out.errorString()));
   out.close();
+  // QPDF reads the rendered file from a memory map: its tokenizer reads a
+  // character at a time, and through a FILE every one of those reads and
+  // the seeks between objects cost a library call or a system call, which
+  // made the read most of this step. The map costs no copy, and its pages
+  // belong to the page cache, not to this process's heap.
+  QFile rendered(renderedPath);
+  if (!rendered.open(QIODevice::ReadOnly))
+    return Status::error(Status::IO, QStringLiteral("The PDF file %1 could not be written: %2")
+                                         .arg(QDir::toNativeSeparators(path), rendered.errorString()));
+  const qint64 size = rendered.size();
+  const uchar* bytes = size > 0 ? rendered.map(0, size) : nullptr;
   try {
     QPDF pdf;
     const QByteArray inName = QFile::encodeName(renderedPath);
-    pdf.processFile(inName.constData());
+    if (bytes)
+      pdf.processMemoryFile(inName.constData(), reinterpret_cast<const char*>(bytes), size_t(size));
+    else
+      pdf.processFile(inName.constData());
     auto text = [](const QString& s) { return QPDFObjectHandle::newUnicodeString(s.toStdString()); };
     QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
     info.replaceKey("/Title", text(QString::fromLatin1(kPdfTitle)));
