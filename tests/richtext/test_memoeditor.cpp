@@ -98,6 +98,7 @@ class TestMemoEditor : public QObject {
   void printsTheText();
   void paragraphDialogs();
   void memoValueAndLeaving();
+  void memoTypefaceOutlivesWidgetFont();
   void overlongRtfMemoIsRefusedNotCut();
   void plainBoxStopsAtItsMaximum_data();
   void plainBoxStopsAtItsMaximum();
@@ -605,6 +606,30 @@ void TestMemoEditor::memoValueAndLeaving() {
   QCOMPARE(pane.toPlainText(), "note text");
   QCOMPARE(pane.memo(), "note text");
   QCOMPARE(paneLeft.size(), 0);
+}
+
+void TestMemoEditor::memoTypefaceOutlivesWidgetFont() {
+  // A memo whose default font is its own (font 0 of its table) keeps it when the
+  // widget's font changes, as the focus highlight changes it.
+  Fixture f;
+  f.editor->setMemo("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fmodern Courier New;}{\\f1 Arial;}}mono {\\f1 sans}}");
+  QCOMPARE(f.editor->document()->defaultFont().family(), "Courier New");
+  QFont bold = f.editor->font();
+  bold.setBold(true);
+  f.editor->setFont(bold);
+  QCOMPARE(f.editor->document()->defaultFont().family(), "Courier New");
+  QVERIFY(!f.editor->document()->defaultFont().bold());
+  f.caretAt(0);
+  QTest::keyClicks(f.editor, "x");
+  QTextDocument back;
+  vs::rtf::readRtf(f.editor->memo(), &back);
+  QCOMPARE(back.toPlainText(), "xmono sans");
+  QCOMPARE(back.defaultFont().family(), "Courier New");
+
+  // A memo without a font of its own follows the widget.
+  f.editor->setMemo("{\\rtf1\\ansi plain}");
+  f.editor->setFont(QFont("DejaVu Serif", 11));
+  QCOMPARE(f.editor->document()->defaultFont().family(), "DejaVu Serif");
 }
 
 void TestMemoEditor::overlongRtfMemoIsRefusedNotCut() {

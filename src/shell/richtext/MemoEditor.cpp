@@ -39,11 +39,17 @@ void MemoEditor::loadDocument(const QString& text, const QByteArray* bytes) {
   QTextDocument* doc = document();
   // Loading is not an edit the user could undo.
   doc->setUndoRedoEnabled(false);
+  memoFamilies_.clear();
   applyMemoFont();
+  const QFont widgetFont = doc->defaultFont();
   if (bytes)
     rtf::readRtf(*bytes, doc);
   else
     rtf::readRtf(text, doc);
+  // The reader gives the document the memo's own default typeface, if it has one.
+  if (const QFont read = doc->defaultFont();
+      read.family() != widgetFont.family() || read.families() != widgetFont.families())
+    memoFamilies_ = read.families().isEmpty() ? QStringList{read.family()} : read.families();
   doc->setUndoRedoEnabled(true);
   doc->setModified(false);
   moveCursor(QTextCursor::Start);
@@ -100,6 +106,7 @@ void MemoEditor::applyMemoFont() {
     f.setUnderline(false);
     f.setStrikeOut(false);
   }
+  if (!memoFamilies_.isEmpty()) f.setFamilies(memoFamilies_);
   if (document()->defaultFont() != f) document()->setDefaultFont(f);
 }
 

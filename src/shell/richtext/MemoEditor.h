@@ -20,11 +20,13 @@
 // The document's default font (the font of text without one of its own) is
 // the widget's font without bold, italic or underline, unless setMemoFont()
 // fixed it: the focus highlight makes the focused control's font bold, and
-// that must never show in, or reach, the stored text.
+// that must never show in, or reach, the stored text. A memo whose RTF names
+// its default font (\deff) keeps that typeface whatever the widget's font.
 #pragma once
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <QTextEdit>
 
 namespace vs {
@@ -89,6 +91,7 @@ class MemoEditor : public QTextEdit {
   QString original_;  // the memo as set, given back while nothing changed
   QString fileName_;
   QFont memoFont_;
+  QStringList memoFamilies_;  // the default typeface the shown memo names, if any
   bool memoFontFixed_ = false;
   bool memoChanged_ = false;
   bool fileChanged_ = false;
