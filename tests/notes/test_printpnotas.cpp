@@ -17,6 +17,7 @@
 #include "shell/Frame.h"
 #include "shell/report/OutputChoice.h"
 #include "shell/report/PreviewWindow.h"
+#include "shell/report/ProgressWindow.h"
 #include "shell/richtext/FormatToolbar.h"
 #include "shell/windows/RichMemoField.h"
 
@@ -45,12 +46,17 @@ class TestPrintPNotas : public QObject {
     report::OutputChoice* choice = NotesFixture::visible<report::OutputChoice>();
     QVERIFY(choice);
     QVERIFY(!list->isEnabled());  // the list waits for its report
+    auto* progress = NotesFixture::visible<report::ProgressWindow>();
+    QVERIFY(progress);
+    QCOMPARE(progress->windowTitle(), QStringLiteral("Report PNotas"));
     choice->pdfButton()->click();
     choice->okButton()->click();
+    QCOMPARE(progress->userText(), QStringLiteral("Generating Report ......"));
     report::PreviewWindow* preview = nullptr;
     QTRY_VERIFY((preview = NotesFixture::visible<report::PreviewWindow>()));
     preview->action(QStringLiteral("&Print"))->trigger();
     QTRY_VERIFY(list->isEnabled());
+    QVERIFY(f->ini->childGroups().contains(QStringLiteral("PrintPersonalBibleNotes")));  // the progress position
   }
 
  private slots:
@@ -131,6 +137,42 @@ class TestPrintPNotas : public QObject {
     QCOMPARE(info.value("Subject"), QStringLiteral("PrintPersonalBibleNotes"));
     QVERIFY(info.value("Author").isEmpty());
     QVERIFY(info.value("Keywords").isEmpty());
+  }
+
+  // Every band and box of the page at its place (thousandths of an inch
+  // from the paper's top left) and in its font, for a note whose texts fit
+  // their boxes: the title in the header, the right edge mark, the heading
+  // line, the note, the rule, the cross references, the footer.
+  void pageLayout() {
+    const qint64 n =
+        f->addNote({"Romans", 8, "28-30", test::rtfWithBold("Called according to his purpose", "purpose"), "Eph 1:11"});
+    ReportJob job(*findReport("PrintPersonalBibleNotes"), *f->other);
+    QVERIFY(job.open({n}).isOk());
+    for (bool atEnd = false; !atEnd;) QVERIFY(job.step(100, &atEnd).isOk());
+    const QLocale locale;
+    const QString want = QStringLiteral(
+                             "page 1\n"
+                             "  text 250,271 8000x219 Verdana 12 bold underline centre \"PERSONAL BIBLE NOTES\"\n"
+                             "  line 8250,688 8250,938\n"
+                             "  text 865,740 7094x208 Verdana 12 bold left \"Romans - Chapter: 8 Verse: 28-30\"\n"
+                             "  box 865,980 6865x208 from 0\n"
+                             "    | Called according to his purpose\n"
+                             "  line 865,1230 7740,1230\n"
+                             "  box 865,1303 6865x208 from 0\n"
+                             "    | Eph 1:11\n"
+                             "  text 365,11354 344x135 Arial 8 left \"Date:\"\n"
+                             "  text 740,11354 927x135 Arial 8 left \"%1\"\n"
+                             "  text 1875,11354 271x135 Arial 8 left \"Time:\"\n"
+                             "  text 2177,11354 927x135 Arial 8 left \"%2\"\n"
+                             "  text 7479,11354 698x135 Arial 8 left \"Page   1\"\n")
+                             .arg(locale.toString(QDate(2024, 3, 5), QLocale::ShortFormat),
+                                  locale.toString(QTime(9, 41), QLocale::ShortFormat));
+    const QStringList got = report::dumpPages(*job.finish()).split(u'\n');
+    const QStringList wanted = want.split(u'\n');
+    for (qsizetype i = 0; i < qMax(got.size(), wanted.size()); ++i)
+      QVERIFY2(
+          got.value(i) == wanted.value(i),
+          qPrintable(QStringLiteral("line %1\n  want: %2\n  got:  %3").arg(i + 1).arg(wanted.value(i), got.value(i))));
   }
 
   void noNoteNoOutput() {
