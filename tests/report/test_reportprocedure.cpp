@@ -407,6 +407,46 @@ class TestReportProcedure : public QObject {
     preview->close();
     QVERIFY(done_);
   }
+
+  // "Pages to Print" chooses what "&Print" sends to the PDF output as it
+  // does for the printer; "Save As PDF" keeps writing the whole report.
+  void chosenPagesGoToThePdf_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QList<int>>("pages");  // 0-based pages of the whole report
+    QTest::newRow("print to the PDF output") << "&Print" << QList<int>{1, 3};
+    QTest::newRow("save as PDF") << "Save As PDF" << QList<int>{};
+  }
+  void chosenPagesGoToThePdf() {
+    QFETCH(QString, item);
+    QFETCH(QList<int>, pages);
+    FileManager& notes = ctx_->file(FileId::PNotas);
+    notes.open();
+    for (int i = 0; i < 3; ++i) {
+      QVERIFY(notes.prime().isOk());
+      notes.record().setRaw(PNO::Notes.index, test::numberedLines(QStringLiteral("Long%1").arg(i), 150));
+      QVERIFY(notes.insert().isOk());
+    }
+    notes.close();
+    platform::setFixedNow(QDateTime(QDate(2026, 12, 18), QTime(9, 5)));
+    QString error;
+    const QString whole = dir_->file(QStringLiteral("whole.pdf"));
+    QCOMPARE(runReportToPdf(*findReport(QStringLiteral("PrintFixtureNotes")), ctx_->store(), {1}, whole, &error), 0);
+    const QStringList all = test::pdfPages(whole);
+    QVERIFY(all.size() >= 4);
+    QStringList want;
+    for (int i : pages) want << all[i];
+    if (pages.isEmpty()) want = all;
+
+    dialogs_->fileNames << dir_->file(QStringLiteral("chosen"));
+    call({1});
+    QVERIFY(choose(Output::Pdf));
+    QTRY_VERIFY(window<PreviewWindow>());
+    window<PreviewWindow>()->setPagesToPrint(QStringLiteral("2,4"));
+    window<PreviewWindow>()->action(item)->trigger();
+    QVERIFY(done_);
+    QCOMPARE(test::pdfPages(dir_->file(QStringLiteral("chosen.PDF"))), want);
+    platform::setFixedNow(QDateTime());
+  }
 };
 
 QTEST_MAIN(TestReportProcedure)

@@ -16,9 +16,11 @@
 // section) and the output choice appear. The walk is timer-driven (100 ms,
 // a batch of records per tick); for each record perRecord fills the computed
 // locals and the detail band is printed. With no record: "No Records", no
-// preview, no file. Otherwise the preview opens; "&Print" goes to the
-// printer or, for "PDF", to a PDF file, "Save As PDF" always to a PDF file;
-// after a successful output the preview closes. Cancelling the choice, the
+// preview, no file. Otherwise the preview opens; "&Print" sends the pages
+// chosen with "Pages to Print" (every page unless some were chosen) to the
+// printer or, for "PDF", to a PDF file; "Save As PDF" writes every page to a
+// PDF file whatever the output; after a successful output the preview
+// closes. Cancelling the choice, the
 // progress, the printer dialog or the "Save PDF File" dialog, or leaving
 // the preview, produces nothing. At the end the file is closed, the
 // procedure name popped and done() called exactly once. No nested event

@@ -19,22 +19,25 @@ const QString kPreviewSection = QStringLiteral("_PreviewWindow_");
 }
 
 namespace {
-// The pages painted into a PDF one at a time, as the store rebuilds them.
-Status writeStoredPdf(const PageStore& pages, const QString& procedure, const QString& path) {
+// The pages (1-based numbers; none: every page) painted into a PDF one at a
+// time, as the store rebuilds them.
+Status writeStoredPdf(const PageStore& pages, const QList<int>& numbers, const QString& procedure,
+                      const QString& path) {
   PdfPageWriter writer;
   if (Status s = writer.begin(); !s) return s;
-  for (int i = 0; i < pages.count(); ++i) writer.add(*pages.page(i));
+  for (int i = 0; i < pages.count(); ++i)
+    if (numbers.isEmpty() || numbers.contains(i + 1)) writer.add(*pages.page(i));
   if (!pages.status()) return pages.status();
   return writer.finish(procedure, path);
 }
 }  // namespace
 
-bool savePdfAs(QWidget* parent, const PageStore& pages, const QString& procedure) {
+bool savePdfAs(QWidget* parent, const PageStore& pages, const QString& procedure, const QList<int>& numbers) {
   const QString name = platform::dialogs().saveFileName(parent, QStringLiteral("Save PDF File"), QString(),
                                                         QStringLiteral("PDF (*.PDF);;All (*.*)"));
   if (name.isEmpty()) return false;
   const QString path = withPdfExtension(name);
-  if (Status s = writeStoredPdf(pages, procedure, path); !s) {
+  if (Status s = writeStoredPdf(pages, numbers, procedure, path); !s) {
     platform::dialogs().notice(parent, QStringLiteral("PDF File Not Written"), s.text());
     return false;
   }
@@ -177,8 +180,10 @@ void ReportRun::walkEnded() {
 }
 
 void ReportRun::print() {
-  const bool done = output_ == Output::Pdf ? savePdfAs(preview_, *pages_, config_.procedure)
-                                           : printPages(preview_, *pages_, preview_->pagesToPrint());
+  // "&Print" sends the pages chosen with "Pages to Print" to the output chosen.
+  const QList<int> chosen = preview_->pagesToPrint();
+  const bool done = output_ == Output::Pdf ? savePdfAs(preview_, *pages_, config_.procedure, chosen)
+                                           : printPages(preview_, *pages_, chosen);
   if (done) preview_->close();
 }
 

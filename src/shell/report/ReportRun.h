@@ -23,8 +23,9 @@ class ProgressWindow;
 inline QWidget* windowOwner(Context& ctx) { return ctx.env().frame.data(); }
 
 // The PDF output steps the preview shares: "Save PDF File", the ".PDF"
-// rule, writing, and a notice when writing fails. True when written.
-bool savePdfAs(QWidget* parent, const PageStore& pages, const QString& procedure);
+// rule, writing, and a notice when writing fails. True when written. The
+// pages are those numbered (1-based), or every page.
+bool savePdfAs(QWidget* parent, const PageStore& pages, const QString& procedure, const QList<int>& numbers = {});
 // The printer dialog, then the pages (1-based numbers) to the printer.
 bool printPages(QWidget* parent, const PageStore& pages, const QList<int>& numbers);
 
