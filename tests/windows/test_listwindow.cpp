@@ -240,6 +240,21 @@ class TestListWindow : public QObject {
     QVERIFY(WindowFixture::window<FormWindow>(QStringLiteral("UPDNTBooks")));
   }
 
+  void rightClickHighlightsTheRowAndOpensThePopup() {
+    f->addBooks(FileId::NTBooks, {"Mark", "Luke", "John"});
+    ListWindow* list = start(QStringLiteral("NTBooks"));
+    const QPoint at = list->view()->visualRect(list->view()->model()->index(2, 1)).center();
+    QTest::mouseClick(list->view()->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, list->view()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->view()->viewport(), &menu);  // what the platform sends after the click
+    QCOMPARE(WindowFixture::highlighted(list), QStringLiteral("John"));
+    QTRY_VERIFY(list->popupMenu()->isVisible());
+    list->popupMenu()->actions().at(1)->trigger();  // "&Change"
+    FormWindow* form = WindowFixture::window<FormWindow>(QStringLiteral("UPDNTBooks"));
+    QVERIFY(form);
+    QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("BOO2:Book"))->text(), QStringLiteral("John"));
+  }
+
   void maintenanceListSettings_data() {
     QTest::addColumn<QString>("procedure");
     QTest::addColumn<QString>("caption");
@@ -362,6 +377,35 @@ class TestListWindow : public QObject {
              qPrintable(QStringLiteral("%1x%2").arg(inside.width()).arg(inside.height())));
     sub->resize(50, 50);
     QVERIFY(sub->contentsRect().width() >= designed.width() && sub->contentsRect().height() >= designed.height());
+    f->env.area = nullptr;
+  }
+
+  // In the frame's area the stored state is the sub-window's geometry in
+  // dialog units of the window's own font, whatever font the area has.
+  void windowStateInTheAreaInTheWindowsUnits() {
+    QMainWindow frame;
+    auto& area = *new QMdiArea(&frame);
+    area.setFont(QFont(QStringLiteral("DejaVu Sans"), 20));
+    frame.setCentralWidget(&area);
+    frame.resize(1200, 900);
+    frame.show();
+    f->env.area = &area;
+    Procedures::start(f->env, QStringLiteral("NTBooks"), 25000);
+    QMdiSubWindow* sub = area.subWindowList().first();
+    auto* list = qobject_cast<ListWindow*>(sub->widget());
+    const DialogUnits du(list->font());
+    sub->setGeometry(40, 30, sub->width() + 100, sub->height() + 60);
+    const QRect placed = sub->geometry();
+    list->findChild<QPushButton*>(QStringLiteral("close"))->click();
+    QTRY_VERIFY(area.subWindowList().isEmpty());
+    f->ini->beginGroup(QStringLiteral("NTBooks"));
+    QCOMPARE(f->ini->value(QStringLiteral("XPos")).toInt(), du.toX(placed.x()));
+    QCOMPARE(f->ini->value(QStringLiteral("Width")).toInt(), du.toX(placed.width()));
+    QCOMPARE(f->ini->value(QStringLiteral("Height")).toInt(), du.toY(placed.height()));
+    f->ini->endGroup();
+    Procedures::start(f->env, QStringLiteral("NTBooks"), 25000);  // and back
+    QVERIFY(qAbs(area.subWindowList().first()->width() - placed.width()) <= 2);
+    QVERIFY(qAbs(area.subWindowList().first()->height() - placed.height()) <= 2);
     f->env.area = nullptr;
   }
 

@@ -42,7 +42,9 @@ void show(Environment& env, QWidget* window, const QString& procedure, QSize min
     frame = sub;
   }
   frame->show();
-  if (env.ini) WindowState::restore(*env.ini, procedure, frame, resizable);
+  // The state is the frame's geometry in dialog units of the window's own
+  // font (WindowState finds the sub-window).
+  if (env.ini) WindowState::restore(*env.ini, procedure, window, resizable);
   if (env.area)
     env.area->setActiveSubWindow(static_cast<QMdiSubWindow*>(frame));
   else
@@ -50,7 +52,7 @@ void show(Environment& env, QWidget* window, const QString& procedure, QSize min
 }
 
 void saveState(Environment& env, QWidget* window, const QString& procedure, bool resizable) {
-  if (env.ini) WindowState::save(*env.ini, procedure, frameOf(window), resizable);
+  if (env.ini) WindowState::save(*env.ini, procedure, window, resizable);
 }
 
 void activate(QWidget* window) {
