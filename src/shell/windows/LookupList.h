@@ -7,7 +7,8 @@
 // or on the first row when the buffer holds no record. A double-click, Enter,
 // Select or the popup's "&Select" reads the highlighted record into the
 // buffer and answers completed; Close or closing the window answers
-// cancelled and leaves the buffer as the form prepared it.
+// cancelled, and the caller takes nothing from the buffer (it holds the row
+// highlighted last).
 #pragma once
 
 #include "shell/windows/ListWindow.h"
