@@ -43,6 +43,19 @@ const char* kListTable =
     "{\\*\\listoverridetable{\\listoverride\\listid100\\listoverridecount0\\ls1}"
     "{\\listoverride\\listid200\\ls2}{\\listoverride\\listid300\\ls3}{\\listoverride\\listid400\\ls4}}";
 
+// A device-independent bitmap as \\dibitmap holds it: a BMP file without its
+// 14-byte file header.
+QString tinyDibHex(QImage::Format format) {
+  QImage image(3, 2, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  image = image.convertToFormat(format);
+  QByteArray bmp;
+  QBuffer buffer(&bmp);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "BMP");
+  return QString::fromLatin1(bmp.mid(14).toHex());
+}
+
 }  // namespace
 
 void TestRtfReader::facts_data() {
@@ -187,6 +200,11 @@ void TestRtfReader::facts_data() {
       << "{\\rtf1 a{\\*\\shppict{\\pict\\pngblip\\picw3\\pich2\\picwgoal450\\pichgoal300 " + tinyPngHex() +
              "}}{\\nonshppict{\\pict\\wmetafile8 0100}}b}"
       << QString("a") + QChar(QChar::ObjectReplacementCharacter) + "b" << QStringList{"images=1"};
+  QTest::newRow("device-independent bitmaps shown")
+      << "{\\rtf1 a{\\pict\\dibitmap0\\picw3\\pich2 " + tinyDibHex(QImage::Format_RGB32) + "}b{\\pict\\dibitmap0 " +
+             tinyDibHex(QImage::Format_Indexed8) + "}c{\\pict\\dibitmap0 0400000001}d}"
+      << QString("a") + QChar(QChar::ObjectReplacementCharacter) + "b" + QChar(QChar::ObjectReplacementCharacter) + "cd"
+      << QStringList{"images=2"};
   QTest::newRow("undecodable pictures skipped")
       << "{\\rtf1 a{\\pict\\wmetafile8\\picw10 01000900}{\\pict\\pngblip 00112233}{\\pict\\jpegblip\\bin4 \xff\xd8zz}b}"
       << "ab" << QStringList{"images=0"};

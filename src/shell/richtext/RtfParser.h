@@ -78,6 +78,9 @@ int clampTwips(int v);
 QTextListFormat::Style bulletStyle(QStringView text);
 // Word's number formats (\\levelnfc); 255 ("no number") gives ListStyleUndefined.
 QTextListFormat::Style nfcStyle(int nfc, QStringView text);
+// A BMP file from the packed device-independent bitmap of a \dibitmap
+// picture; empty when the data is not one.
+QByteArray bmpFile(const QByteArray& dib);
 
 class Parser {
  public:
@@ -164,7 +167,7 @@ class Parser {
   bool noteHasContent_ = false;
 
   QByteArray pict_;
-  int pictKind_ = 0;  // 1 png, 2 jpeg, 3 other
+  int pictKind_ = 0;  // 1 png, 2 jpeg, 3 other, 4 device-independent bitmap
   int picw_ = 0, pich_ = 0, picwGoal_ = 0, pichGoal_ = 0, scaleX_ = 100, scaleY_ = 100;
   int nibble_ = -1;
   int tabType_ = QTextOption::LeftTab;

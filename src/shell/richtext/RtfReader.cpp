@@ -42,6 +42,38 @@ QTextListFormat::Style nfcStyle(int nfc, QStringView text) {
   }
 }
 
+namespace {
+
+quint32 le32(const QByteArray& b, int at) {
+  return b.size() < at + 4 ? 0
+                           : quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16 |
+                                 quint32(uchar(b[at + 3])) << 24;
+}
+
+}  // namespace
+
+// A \dibitmap picture is a BMP file without its file header: the header
+// gives where the pixels start, after the info header, bit masks and palette.
+QByteArray bmpFile(const QByteArray& dib) {
+  const quint32 infoSize = le32(dib, 0);
+  if (infoSize != 12 && (infoSize < 40 || infoSize > 124)) return {};
+  quint32 offset = infoSize;
+  if (infoSize == 12) {
+    const int bits = dib.size() >= 12 ? uchar(dib[10]) | uchar(dib[11]) << 8 : 0;
+    if (bits <= 8) offset += 3u << bits;
+  } else {
+    const int bits = dib.size() >= 16 ? uchar(dib[14]) | uchar(dib[15]) << 8 : 0;
+    const quint32 compression = le32(dib, 16), used = le32(dib, 32);
+    if (infoSize == 40 && (compression == 3 || compression == 6)) offset += compression == 3 ? 12 : 16;
+    offset += 4 * std::min<quint32>(used ? used : (bits <= 8 ? 1u << bits : 0), 256);
+  }
+  if (offset >= quint32(dib.size())) return {};
+  QByteArray file("BM", 2);
+  for (quint32 v : {quint32(14 + dib.size()), quint32(0), quint32(14 + offset)})
+    for (int i = 0; i < 4; ++i) file.append(char((v >> (8 * i)) & 0xFF));
+  return file + dib;
+}
+
 void Parser::run() {
   for (;;) {
     const RtfToken t = lexer_.next();
@@ -509,9 +541,14 @@ void Parser::endParagraph() {
 }
 
 void Parser::insertPicture() {
-  if (pictKind_ != 1 && pictKind_ != 2) return;
+  if (pictKind_ != 1 && pictKind_ != 2 && pictKind_ != 4) return;
   QImage image;
-  if (!image.loadFromData(pict_, pictKind_ == 1 ? "PNG" : "JPEG") || image.isNull()) return;
+  if (pictKind_ == 4) {
+    const QByteArray bmp = bmpFile(pict_);
+    if (bmp.isEmpty() || !image.loadFromData(bmp, "BMP") || image.isNull()) return;
+  } else if (!image.loadFromData(pict_, pictKind_ == 1 ? "PNG" : "JPEG") || image.isNull()) {
+    return;
+  }
   const qreal w = picwGoal_ > 0 ? picwGoal_ / 15.0 : image.width();
   const qreal h = pichGoal_ > 0 ? pichGoal_ / 15.0 : image.height();
   const QSizeF size(w * scaleX_ / 100.0, h * scaleY_ / 100.0);

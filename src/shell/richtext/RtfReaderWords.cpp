@@ -138,6 +138,9 @@ void Parser::onWord(const RtfToken& t) {
     case Word::Otherblip:
       pictKind_ = 3;
       break;
+    case Word::Dibitmap:
+      pictKind_ = 4;
+      break;
     case Word::Picw:
       picw_ = std::clamp(p, 0, kMaxTwips);
       break;

@@ -91,7 +91,7 @@ const Map& words() {
       {u"emfblip", Word::Otherblip},
       {u"wmetafile", Word::Otherblip},
       {u"macpict", Word::Otherblip},
-      {u"dibitmap", Word::Otherblip},
+      {u"dibitmap", Word::Dibitmap},
       {u"wbitmap", Word::Otherblip},
       {u"pmmetafile", Word::Otherblip},
       {u"picw", Word::Picw},

@@ -66,6 +66,7 @@ enum class Word {
   Pngblip,
   Jpegblip,
   Otherblip,
+  Dibitmap,
   Picw,
   Pich,
   Picwgoal,
