@@ -12,6 +12,7 @@
 #include <QTabBar>
 
 #include "WindowFixture.h"
+#include "data/FilterExpression.h"
 #include "notes/BookLists.h"
 #include "shell/windows/BrowseModel.h"
 #include "shell/windows/BrowseView.h"
@@ -52,6 +53,14 @@ class TestListWindow : public QObject {
     twoTabs.headerSorting = true;
     twoTabs.tabs.push_back(TabConfig{QStringLiteral("&2) KeyBook"), BOO2::KeyBook, std::nullopt, nullptr});
     Procedures::define(twoTabs.procedure, [twoTabs](ProcedureCall call) { ListWindow::open(twoTabs, call); });
+    ListConfig filtered = notes::ntBooksConfig();
+    filtered.procedure = QStringLiteral("BeforeN");
+    filtered.tabs[0].filter = [](Context&) {
+      Condition c;
+      filter::compile(QStringLiteral("BOO2:Book < 'N'"), FileId::NTBooks, {}, &c);
+      return c;
+    };
+    Procedures::define(filtered.procedure, [filtered](ProcedureCall call) { ListWindow::open(filtered, call); });
   }
   void init() { f = std::make_unique<WindowFixture>(); }
   void cleanup() { f.reset(); }
@@ -159,6 +168,30 @@ class TestListWindow : public QObject {
   }
 
   // Every request on a row whose record another window deleted meanwhile.
+  // A changed record that leaves the tab's filter: the list is read again
+  // from where it was; one that stays is highlighted.
+  void changeAndTheFilter_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("books");
+    QTest::addColumn<QString>("highlight");
+    QTest::newRow("leaves") << "Titus" << QStringList{"Acts", "Luke"} << "Luke";
+    QTest::newRow("stays") << "James" << QStringList{"Acts", "James", "Luke"} << "James";
+  }
+  void changeAndTheFilter() {
+    QFETCH(QString, name);
+    f->addBooks(FileId::NTBooks, {"Acts", "Mark", "Luke", "Romans"});
+    ListWindow* list = start(QStringLiteral("BeforeN"));
+    QCOMPARE(WindowFixture::shown(list), (QStringList{"Acts", "Mark", "Luke"}));
+    QTest::keyClick(list->view(), Qt::Key_Down);
+    QTest::keyClick(list->view(), Qt::Key_Return, Qt::ControlModifier);
+    FormWindow* form = WindowFixture::window<FormWindow>(QStringLiteral("UPDNTBooks"));
+    QVERIFY(form);
+    editBook(form, name);
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    QTEST(WindowFixture::shown(list), "books");
+    QTEST(WindowFixture::highlighted(list), "highlight");
+  }
+
   void deletedElsewhereBeforeRequest_data() {
     QTest::addColumn<int>("action");
     QTest::newRow("Insert") << int(ListWindow::Action::Insert);
