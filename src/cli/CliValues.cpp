@@ -102,6 +102,9 @@ QString formatValue(const FieldDef& field, const QVariant& value) {
     case FieldType::Byte:
     case FieldType::Decimal:
       return QString::number(value.toLongLong());
+    case FieldType::Memo:
+      // As stored, as the program reads it: an export never cuts a memo.
+      return value.toString();
     default:
       return RecordBuffer::normalized(field, value).toString();
   }

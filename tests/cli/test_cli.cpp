@@ -178,6 +178,22 @@ class TestCli : public QObject {
              (QStringList{"2,Acts,0,,,", "3,Job,0,,,", "1,Ruth,0,,,"}));
   }
 
+  // Records go out as stored: a memo longer than its maximum (written by
+  // another program) is not cut on its way into a backup.
+  void memosGoOutAsStored() {
+    QCOMPARE(ok({"add", "PNotas", "PNO:Book=Acts"}), QStringLiteral("1"));
+    const QString longText = QString(64000, QLatin1Char('a')) + QStringLiteral("END");
+    {
+      vs::sql::Connection c;
+      QCOMPARE(c.open(dir_->file(QStringLiteral("PNotas.db")), SQLITE_OPEN_READWRITE), SQLITE_OK);
+      vs::sql::Statement st = c.prepare(QStringLiteral("UPDATE PNotas SET Notes = ? WHERE RecNumber = 1"));
+      st.bind(1, longText);
+      QCOMPARE(st.step(), SQLITE_DONE);
+    }
+    QVERIFY(ok({"get", "PNotas", "1"}).contains(QStringLiteral("\"PNO:Notes\":\"") + longText + QLatin1Char('"')));
+    QVERIFY(ok({"list", "PNotas", "--format", "csv"}).contains(QLatin1Char(',') + longText + QLatin1Char(',')));
+  }
+
   void folderDefaultsToTheCurrentOne() {
     QProcess p;
     p.setWorkingDirectory(dir_->path());
