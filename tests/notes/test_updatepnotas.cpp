@@ -112,6 +112,82 @@ class TestUpdatePNotas : public QObject {
              (QStringList{"PNO:Book", "PNO:Chap", "PNO:Verse", "PNO:Notes", "PNO:CrossRef", "ok", "help", "cancel"}));
   }
 
+  // Where each control sits at the designed size, in dialog units of the
+  // form's font. Prompts are found by their text; "-" leaves the size open.
+  void layout_data() {
+    QTest::addColumn<QString>("control");  // object name, or a prompt's text
+    QTest::addColumn<QRect>("dlu");
+    // clang-format off
+    QTest::newRow("number prompt")     << "&Number:"          << QRect(7, 4, -1, -1);
+    QTest::newRow("record number")     << "PNO:RecNumber"     << QRect(44, 4, 60, 10);
+    QTest::newRow("book prompt")       << "&Book:"            << QRect(7, 18, -1, -1);
+    QTest::newRow("book")              << "PNO:Book"          << QRect(27, 18, 104, 10);
+    QTest::newRow("OT")                << "ot"                << QRect(136, 18, 12, 10);
+    QTest::newRow("NT")                << "nt"                << QRect(152, 18, 12, 10);
+    QTest::newRow("chapter prompt")    << "Chapter:"          << QRect(169, 18, -1, -1);
+    QTest::newRow("chapter")           << "PNO:Chap"          << QRect(206, 15, 28, 13);
+    QTest::newRow("verses prompt")     << "&Verse/s:"         << QRect(242, 18, -1, -1);
+    QTest::newRow("verses")            << "PNO:Verse"         << QRect(279, 18, 91, 10);
+    QTest::newRow("toolbar")           << "PNO:Notes:toolbar" << QRect(26, 37, 337, 30);
+    QTest::newRow("note label")        << "Verse/s content"   << QRect(116, 70, -1, -1);
+    QTest::newRow("note")              << "PNO:Notes"         << QRect(5, 82, 288, 102);
+    QTest::newRow("picture 1")         << "picture1"          << QRect(303, 76, 82, 94);
+    QTest::newRow("picture 2")         << "picture2"          << QRect(324, 180, 40, 38);
+    QTest::newRow("cross refs label")  << "Cross References"  << QRect(115, 185, -1, -1);
+    QTest::newRow("cross references")  << "PNO:CrossRef"      << QRect(5, 198, 288, 38);
+    QTest::newRow("OK")                << "ok"                << QRect(3, 240, 49, 14);
+    QTest::newRow("help")              << "help"              << QRect(190, 240, 16, 14);
+    QTest::newRow("cancel")            << "cancel"            << QRect(346, 240, 48, 14);
+    // clang-format on
+  }
+  void layout() {
+    QFETCH(QString, control);
+    QFETCH(QRect, dlu);
+    FormWindow* form = openForm(ListWindow::Action::Insert);
+    QVERIFY(form);
+    QCOMPARE(form->size(), form->units().size(395, 256));
+    QWidget* w = form->findChild<QWidget*>(control);
+    for (QLabel* l : form->findChildren<QLabel*>())
+      if (!w && l->text() == control) w = l;
+    QVERIFY2(w, qPrintable(control));
+    QCOMPARE(w->parentWidget(), form);
+    const DialogUnits& du = form->units();
+    QCOMPARE(w->pos(), du.point(dlu.x(), dlu.y()));
+    if (dlu.width() >= 0) QCOMPARE(w->size(), du.size(dlu.width(), dlu.height()));
+  }
+
+  // The book lists open on the typed name, or on the first book after it
+  // in name order whatever their letter case; the book picked there is the
+  // note's.
+  void lookupOpensOnTypedName_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("highlighted");
+    // clang-format off
+    QTest::newRow("OT exact")       << "ot" << "Genesis" << "Genesis";
+    QTest::newRow("OT first after") << "ot" << "H"       << "Isaiah";
+    QTest::newRow("NT other case")  << "nt" << "mark"    << "Mark";
+    QTest::newRow("NT first after") << "nt" << "K"       << "Mark";
+    // clang-format on
+  }
+  void lookupOpensOnTypedName() {
+    QFETCH(QString, button);
+    QFETCH(QString, typed);
+    // Number order differs from name order in both lists.
+    f->addBooks(FileId::OTBooks, {"Psalms", "Genesis", "Isaiah", "Exodus"});
+    f->addBooks(FileId::NTBooks, {"Acts", "Matthew", "Mark", "John"});
+    FormWindow* form = openForm(ListWindow::Action::Insert);
+    type(entry(form, PNO::Book), typed);
+    QTest::mouseClick(form->findChild<QPushButton*>(button), Qt::LeftButton);
+    ListWindow* lookup = NotesFixture::window<ListWindow>(button == "ot" ? "OTBookLookup" : "NTBookLookup");
+    QVERIFY(lookup);
+    QTEST(NotesFixture::highlighted(lookup), "highlighted");
+    QTest::keyClick(lookup->view(), Qt::Key_Return);
+    QTEST(entry(form, PNO::Book)->text(), "highlighted");
+    ok(form);
+    QTEST(f->stored(1).text(PNO::Book), "highlighted");
+  }
+
   // After OT the focus moves to the NT button, after NT to the chapter; a
   // cancelled lookup leaves the book and gives the focus back to its button.
   void lookupFocus_data() {
