@@ -64,7 +64,8 @@ class TestCli : public QObject {
     QCOMPARE(ok({"add", "PNotas", "PNO:Book=Acts"}), QStringLiteral("1"));
     QCOMPARE(ok({"add", "PNotas", "PNO:Book=Job"}), QStringLiteral("2"));
     for (const char* other : {"2", "3", "0"}) {
-      const vs::test::CliResult r = cli({"set", "PNotas", "1", QStringLiteral("PNO:RecNumber=") + other, "PNO:Book=Ruth"});
+      const vs::test::CliResult r =
+          cli({"set", "PNotas", "1", QStringLiteral("PNO:RecNumber=") + other, "PNO:Book=Ruth"});
       QCOMPARE(r.exitCode, 2);
       QVERIFY2(r.err.contains(QStringLiteral("PNO:RecNumber")), qPrintable(r.err));
     }
