@@ -41,7 +41,7 @@ class ProcessRun : public QObject {
     }
     walk_ = std::make_unique<report::RecordWalk>(file, config_.key ? keyOrder(*config_.key) : SortOrder{},
                                                  std::move(condition));
-    if (Status s = walk_->start(); !s) return end(true);
+    if (Status s = walk_->start(); !s) return failed(s);
     if (config_.onStart) config_.onStart(ctx);
     started_ = true;
     window_ = new report::ProgressWindow(config_.caption, report::windowOwner(call_.context));
@@ -69,7 +69,7 @@ class ProcessRun : public QObject {
             if (config_.perRecord) config_.perRecord(call_.context, file);
           },
           &atEnd);
-      if (!s) return end(true);
+      if (!s) return failed(s);
     } while (!atEnd && clock.elapsed() < 60);
     window_->setPercent(walk_->percent());
     if (!atEnd) return;
@@ -79,6 +79,15 @@ class ProcessRun : public QObject {
       call_.context.sink().show(MsgId::NoRecords, args);
     }
     end(false);
+  }
+
+  // The store failed under the walk: the records after the failure were
+  // not visited, which the person is told instead of the process seeming
+  // to have ended.
+  void failed(const Status& s) {
+    platform::dialogs().notice(window_ ? static_cast<QWidget*>(window_.data()) : report::windowOwner(call_.context),
+                               config_.caption, s.text());
+    end(true);
   }
 
   void end(bool cancelled) {

@@ -9,7 +9,8 @@
 // and texts at the position kept in the procedure's INI section; a 100 ms
 // timer reads a batch of records per tick in key order (none: record order)
 // and calls perRecord with the record in the file's buffer. Cancel stops the
-// walk at the next tick. When no record passes, "No Records" is shown. At
+// walk at the next tick. When no record passes, "No Records" is shown; when
+// the store fails under the walk, a notice with the caption says why. At
 // every end onEnd(cancelled) runs, the window position is saved, the file
 // closed and done() called once; ctx.callResponse is Completed or
 // Cancelled.
