@@ -50,8 +50,8 @@ class TestBrowsePNotas : public QObject {
     QHeaderView* header = list->view()->horizontalHeader();
     const int y = header->height() / 2;
     QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(1, y));
-    QMouseEvent drag(QEvent::MouseMove, QPointF(80, y), header->viewport()->mapToGlobal(QPointF(80, y)),
-                     Qt::NoButton, Qt::LeftButton, {});
+    QMouseEvent drag(QEvent::MouseMove, QPointF(80, y), header->viewport()->mapToGlobal(QPointF(80, y)), Qt::NoButton,
+                     Qt::LeftButton, {});
     QApplication::sendEvent(header->viewport(), &drag);
     QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(80, y));
     QVERIFY(list->view()->columnWidth(0) > 70);
@@ -59,6 +59,13 @@ class TestBrowsePNotas : public QObject {
     QVERIFY(m->index(0, 0).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
     QVERIFY(m->index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
     QVERIFY(m->index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignLeft);
+    QVERIFY(m->index(0, 3).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignLeft);
+    const QList<Qt::Alignment> headerAligns{Qt::AlignHCenter, Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignHCenter};
+    for (int c = 0; c < 4; ++c) {
+      const auto align = m->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>();
+      QCOMPARE(align & Qt::AlignHorizontal_Mask, headerAligns[c]);
+      QCOMPARE(m->index(0, c).data(Qt::UserRole).toInt(), listUnits.x(2));  // the cell indent
+    }
     QVERIFY(list->view()->horizontalHeader()->sectionsClickable());
 
     QTabBar* tabs = list->tabBar();
@@ -80,7 +87,32 @@ class TestBrowsePNotas : public QObject {
       QCOMPARE(p->toolTip(), b[2]);
     }
     QVERIFY(!buttonNamed(list, "view") && !buttonNamed(list, "select"));
-    QVERIFY(!buttonNamed(list, "help")->icon().isNull());
+    for (const char* b : {"insert", "change", "delete", "close", "help"})
+      QVERIFY2(!buttonNamed(list, b)->icon().isNull(), b);
+    QVERIFY(buttonNamed(list, notes::kPrintButton)->icon().isNull());
+    // One row along the bottom: Help leftmost, Print between Delete and
+    // Close, Close rightmost.
+    int left = -1;
+    for (const char* b : {"help", "insert", "change", "delete", notes::kPrintButton, "close"}) {
+      QPushButton* p = buttonNamed(list, b);
+      QCOMPARE(p->y(), buttonNamed(list, "help")->y());
+      QVERIFY2(p->x() > left, b);
+      left = p->x() + p->width() - 1;
+    }
+
+    // The panes on the right of the list: the note in the upper 105 units,
+    // the label, then the cross references 43 units high.
+    MemoEditor* notesPane = NotesFixture::pane(list, PNO::Notes);
+    MemoEditor* crossPane = NotesFixture::pane(list, PNO::CrossRef);
+    auto* crossLabel = list->findChild<QLabel*>("crossRefLabel");
+    QCOMPARE(notesPane->height(), du.y(105));
+    QCOMPARE(crossPane->height(), du.y(43));
+    QVERIFY(notesPane->y() + notesPane->height() <= du.y(110));
+    QVERIFY(notesPane->x() > list->view()->x() + list->view()->width());
+    QCOMPARE(crossPane->x(), notesPane->x());
+    QVERIFY(crossLabel->y() >= notesPane->y() + notesPane->height());
+    QVERIFY(crossPane->y() >= crossLabel->y() + crossLabel->height());
+    QVERIFY(crossPane->y() + crossPane->height() <= buttonNamed(list, "help")->y());
 
     QCOMPARE(list->findChild<QLabel*>("crossRefLabel")->text(), QStringLiteral("Cross References"));
     QCOMPARE(NotesFixture::pane(list, PNO::Notes)->toolTip(), QStringLiteral("Personal Bible Notes"));
@@ -177,15 +209,19 @@ class TestBrowsePNotas : public QObject {
     QTest::newRow("tab 2: lower case j")               << 1 << -1 << "j" << "James";
     QTest::newRow("tab 2: next book after the letter") << 1 << -1 << "K" << "Luke";
     QTest::newRow("tab 1 sorted by Book header")       << 0 << 1  << "L" << "Luke";
+    QTest::newRow("tab 3: chapter 6")                  << 2 << -1 << "6" << "Acts";
+    QTest::newRow("tab 3: next chapter after 7")       << 2 << -1 << "7" << "Luke";
     // clang-format on
   }
   void locator() {
     QFETCH(int, tab);
     QFETCH(int, sortColumn);
     QFETCH(QString, keys);
-    // Numbers 1..6 with 4 deleted; books in another order than the numbers.
+    // Numbers 1..6 with 4 deleted; books in another order than the numbers;
+    // chapters 3, 6, ... 18 (12 deleted).
+    qint64 chap = 0;
     for (const char* b : {"Romans", "Acts", "Luke", "Gone", "Book5", "James"})
-      f->addNote({QString::fromLatin1(b), 1, "1", {}, {}});
+      f->addNote({QString::fromLatin1(b), chap += 3, "1", {}, {}});
     FileManager& other = f->other->file(PNO::File);
     QVERIFY(other.fetchRecord(4));
     QVERIFY(other.remove());
@@ -232,7 +268,8 @@ class TestBrowsePNotas : public QObject {
   // A click highlights the note under the mouse, also when another window
   // has added a note above it since the list was read.
   void clickAfterAnotherWindowAdded() {
-    for (const char* b : {"Acts", "John", "Mark"}) f->addNote({QString::fromLatin1(b), 1, "1", QString::fromLatin1(b), {}});
+    for (const char* b : {"Acts", "John", "Mark"})
+      f->addNote({QString::fromLatin1(b), 1, "1", QString::fromLatin1(b), {}});
     ListWindow* list = f->startList();
     list->setCurrentTab(1);
     const QRect john = list->view()->visualRect(list->view()->model()->index(1, 1));
