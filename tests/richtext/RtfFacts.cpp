@@ -158,8 +158,9 @@ QString charSummary(const QTextDocument& doc, const QTextCharFormat& f) {
   s << (f.fontWeight() >= QFont::DemiBold ? "b" : "") << (f.fontItalic() ? "i" : "") << (f.fontUnderline() ? "u" : "")
     << (f.fontStrikeOut() ? "s" : "");
   s << "fs=" + (f.hasProperty(QTextFormat::FontPointSize) ? number(f.fontPointSize()) : QString("-"));
-  const QString family = f.fontFamilies().toStringList().value(0);
-  s << "ff=" + (family.isEmpty() ? doc.defaultFont().family() : family);
+  const QStringList families = f.fontFamilies().toStringList();
+  s << "ff=" + (families.isEmpty() ? doc.defaultFont().family() : families.join('|'));
+  if (f.hasProperty(QTextFormat::FontStyleHint)) s << "fh=" + QString::number(f.fontStyleHint());
   s << "fg=" + (f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color().name() : QString("-"));
   s << "bg=" + (f.hasProperty(QTextFormat::BackgroundBrush) ? f.background().color().name() : QString("-"));
   s << "v=" + QString::number(f.verticalAlignment());
@@ -193,6 +194,11 @@ QString blockSummary(const QTextBlock& b) {
 QString formatDifferences(const QTextDocument& expected, const QTextDocument& actual) {
   if (textOf(expected) != textOf(actual)) return "text: " + textOf(expected) + " | " + textOf(actual);
   QStringList diffs;
+  auto defaultFont = [](const QTextDocument& d) {
+    return d.defaultFont().family() + '|' + d.defaultFont().families().mid(1).join('|');
+  };
+  if (defaultFont(expected) != defaultFont(actual))
+    diffs << "default font: " + defaultFont(expected) + " | " + defaultFont(actual);
   QTextBlock a = expected.begin(), b = actual.begin();
   for (; a.isValid() && b.isValid(); a = a.next(), b = b.next()) {
     if (const QString x = blockSummary(a), y = blockSummary(b); x != y)

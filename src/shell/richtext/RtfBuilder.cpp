@@ -60,7 +60,7 @@ QTextCharFormat RtfBuilder::charFormat(const CharProps& p) {
         QStringList families{it->name};
         if (!it->altName.isEmpty()) families << it->altName;
         f.setFontFamilies(families);
-        if (it->styleHint) f.setFontStyleHint(QFont::StyleHint(it->styleHint));
+        if (it->styleHint >= 0) f.setFontStyleHint(QFont::StyleHint(it->styleHint));
       }
       if (it->charset > 1) f.setProperty(kFontCharsetProperty, it->charset);
     }

@@ -26,8 +26,8 @@ namespace vs::rtf {
 struct RtfFont {
   QString name;
   QString altName;
-  int charset = -1;   // -1: not given
-  int styleHint = 0;  // QFont::StyleHint
+  int charset = -1;    // -1: not given
+  int styleHint = -1;  // QFont::StyleHint; -1: not given (\fnil)
 };
 
 struct CharProps {

@@ -62,7 +62,7 @@ void Parser::onWord(const RtfToken& t) {
       if (s.dest == Dest::FontTable) font_.charset = std::clamp(p, 0, 255);
       break;
     case Word::Fnil:
-      font_.styleHint = QFont::AnyStyle;
+      font_.styleHint = -1;
       break;
     case Word::Froman:
       font_.styleHint = QFont::Serif;
@@ -80,7 +80,7 @@ void Parser::onWord(const RtfToken& t) {
       font_.styleHint = QFont::Decorative;
       break;
     case Word::Ftech:
-      font_.styleHint = QFont::AnyStyle;
+      font_.styleHint = -1;
       break;
     case Word::Red:
       red_ = std::clamp(p, 0, 255);

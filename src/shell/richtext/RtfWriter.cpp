@@ -25,6 +25,26 @@ QString familyOf(const QTextCharFormat& f) {
   return families.isEmpty() ? QString() : families.first();
 }
 
+// The font table's family class for a style hint (\\fnil: none given).
+const char* familyClass(int hint) {
+  switch (hint) {
+    case QFont::Serif:
+      return "\\froman";
+    case QFont::SansSerif:
+      return "\\fswiss";
+    case QFont::TypeWriter:
+    case QFont::Monospace:
+      return "\\fmodern";
+    case QFont::Cursive:
+      return "\\fscript";
+    case QFont::Decorative:
+    case QFont::Fantasy:
+      return "\\fdecor";
+    default:
+      return "\\fnil";
+  }
+}
+
 int charsetOf(const QTextFormat& f) { return f.property(kFontCharsetProperty).toInt(); }
 
 bool isBullet(QTextListFormat::Style s) {
@@ -83,6 +103,9 @@ class Writer {
  private:
   void collect();
   int fontIndex(const QString& family, int charset);
+  // The font of a fragment's format, its alternative name and family class
+  // noted when the font is first met.
+  int fontIndex(const QTextCharFormat& f);
   int colorIndex(const QColor& c);
   void writeHeader(QString& head);
   void writeListTable(QString& head);
@@ -95,7 +118,13 @@ class Writer {
   const QTextDocument& doc_;
   QString out_;
   QString defaultFamily_;
-  QList<QPair<QString, int>> fonts_;
+  struct Font {
+    QString family;
+    int charset = 0;
+    QString alt;
+    int hint = -1;
+  };
+  QList<Font> fonts_;
   QHash<QString, int> fontIndex_;
   QList<QColor> colors_;
   QHash<QRgb, int> colorIndex_;
@@ -108,9 +137,23 @@ int Writer::fontIndex(const QString& family, int charset) {
   const QString key = family + QChar(0) + QString::number(charset);
   const auto it = fontIndex_.constFind(key);
   if (it != fontIndex_.constEnd()) return *it;
-  fonts_.append({family, charset});
+  fonts_.append({family, charset, QString(), -1});
   fontIndex_.insert(key, int(fonts_.size()) - 1);
   return int(fonts_.size()) - 1;
+}
+
+int Writer::fontIndex(const QTextCharFormat& f) {
+  const QStringList families = f.fontFamilies().toStringList();
+  const bool own = !families.isEmpty() && !families.first().isEmpty();
+  const qsizetype known = fonts_.size();
+  const int i = fontIndex(own ? families.first() : defaultFamily_, charsetOf(f));
+  if (fonts_.size() > known && own) {
+    fonts_[i].alt = families.value(1);
+    if (f.hasProperty(QTextFormat::FontStyleHint)) fonts_[i].hint = f.fontStyleHint();
+  } else if (fonts_.size() > known) {
+    fonts_[i].alt = fonts_[0].alt;
+  }
+  return i;
 }
 
 int Writer::colorIndex(const QColor& c) {
@@ -125,6 +168,7 @@ int Writer::colorIndex(const QColor& c) {
 void Writer::collect() {
   defaultFamily_ = doc_.defaultFont().family();
   fontIndex(defaultFamily_, 0);
+  fonts_[0].alt = doc_.defaultFont().families().value(1);
   for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next()) {
     if (QTextList* list = b.textList(); list && !listIndex_.contains(list)) {
       listIndex_.insert(list, int(lists_.size()) + 1);
@@ -137,9 +181,7 @@ void Writer::collect() {
     }
     for (auto it = b.begin(); !it.atEnd(); ++it) {
       const QTextCharFormat f = it.fragment().charFormat();
-      const QString family = familyOf(f);
-      const int charset = charsetOf(f);
-      if (!family.isEmpty() || charset) fontIndex(family.isEmpty() ? defaultFamily_ : family, charset);
+      if (!familyOf(f).isEmpty() || charsetOf(f)) fontIndex(f);
       if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
         colorIndex(f.foreground().color());
       if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
@@ -151,9 +193,15 @@ void Writer::collect() {
 void Writer::writeHeader(QString& head) {
   head += QLatin1String("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\r\n{\\fonttbl");
   for (int i = 0; i < fonts_.size(); ++i) {
-    head += QStringLiteral("{\\f%1\\fnil\\fcharset%2 ").arg(i).arg(fonts_[i].second);
+    const Font& font = fonts_[i];
+    head += QStringLiteral("{\\f%1%2\\fcharset%3 ").arg(i).arg(QLatin1String(familyClass(font.hint))).arg(font.charset);
     std::swap(head, out_);
-    writeText(QString(fonts_[i].first).remove(u';'), true);  // ';' ends the name
+    writeText(QString(font.family).remove(u';'), true);  // ';' ends the name
+    if (!font.alt.isEmpty()) {
+      out_ += QLatin1String("{\\*\\falt ");
+      writeText(QString(font.alt).remove(u';'), true);
+      out_ += u'}';
+    }
     std::swap(head, out_);
     head += QLatin1String(";}");
   }
@@ -259,8 +307,7 @@ void Writer::writeFragment(const QTextFragment& fragment) {
   out_ += u'{';
   const QString family = familyOf(f);
   const int charset = charsetOf(f);
-  if ((!family.isEmpty() && family != defaultFamily_) || charset)
-    out_ += QStringLiteral("\\f%1").arg(fontIndex(family.isEmpty() ? defaultFamily_ : family, charset));
+  if ((!family.isEmpty() && family != defaultFamily_) || charset) out_ += QStringLiteral("\\f%1").arg(fontIndex(f));
   if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
     out_ += QStringLiteral("\\fs%1").arg(qRound(f.fontPointSize() * 2));
   if (f.fontWeight() > QFont::Medium) out_ += QLatin1String("\\b");
