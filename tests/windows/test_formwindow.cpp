@@ -101,6 +101,19 @@ class TestFormWindow : public QObject {
       if (field == BST::Date) w.record().set(BST::Weekday, dates::weekdayName(w.record().number(BST::Date)));
     };
     Procedures::define(computing.procedure, [computing](ProcedureCall call) { FormWindow::open(computing, call); });
+    FormConfig numbers;
+    numbers.procedure = QStringLiteral("NumberForm");
+    numbers.file = FileId::BStudy;
+    numbers.size = {150, 60};
+    ControlConfig counter;  // BYTE: 0 to 255
+    counter.field = BST::NoieCounter;
+    counter.picture = QStringLiteral("@N3");
+    counter.rect = {10, 10, 30, 12};
+    ControlConfig number;  // LONG
+    number.field = BST::RecNumber;
+    number.rect = {10, 30, 60, 12};
+    numbers.controls = {counter, number};
+    Procedures::define(numbers.procedure, [numbers](ProcedureCall call) { FormWindow::open(numbers, call); });
   }
 
   // Runs a form for `request` on a context of its own; the answer lands in *response.
@@ -187,6 +200,45 @@ class TestFormWindow : public QObject {
     QTest::keyClick(date, Qt::Key_H, Qt::ControlModifier);
     QCOMPARE(date->text(), QStringLiteral("2024/02/15"));
     QCOMPARE(w->record().text(BST::Weekday), QStringLiteral("Thursday"));
+    f->sink.answers << Answer::Yes;
+    w->close();
+    file.close();
+  }
+
+  // A number entry takes what its field can hold: digits (a sign where the
+  // field has negative values) within its range; nothing typed is lost as 0.
+  void numberEntryTakesNumbers_data() {
+    QTest::addColumn<int>("control");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<qint64>("saved");
+    QTest::newRow("letters refused") << 0 << "1x2"
+                                     << "12" << qint64(12);
+    QTest::newRow("past the range") << 0 << "2557"
+                                    << "255" << qint64(255);
+    QTest::newRow("no sign without negatives") << 0 << "-7"
+                                               << "7" << qint64(7);
+    QTest::newRow("sign where negatives exist") << 1 << "-42"
+                                                << "-42" << qint64(-42);
+  }
+  void numberEntryTakesNumbers() {
+    QFETCH(int, control);
+    QFETCH(QString, typed);
+    QFETCH(qint64, saved);
+    Context ctx(f->env, QStringLiteral("study"), 25000);
+    FileManager& file = ctx.file(FileId::BStudy);
+    file.open();
+    file.record().clear();  // a form started without a list: nothing reserved
+    int response = -1;
+    FormWindow* w = runForm(ctx, QStringLiteral("NumberForm"), Request::Change, &response);
+    const FieldRef field = control == 0 ? BST::NoieCounter : BST::RecNumber;
+    auto* entry = qobject_cast<QLineEdit*>(w->control(field));
+    entry->setFocus();
+    entry->selectAll();
+    QTest::keyClicks(entry, typed);
+    QTEST(entry->text(), "shown");
+    w->commitControls();
+    QCOMPARE(w->record().number(field), saved);
     f->sink.answers << Answer::Yes;
     w->close();
     file.close();

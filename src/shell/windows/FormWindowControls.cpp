@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QValidator>
 
 #include "data/Dates.h"
 #include "data/Pictures.h"
@@ -14,6 +15,28 @@
 namespace vs {
 
 using namespace formwindow;
+
+namespace {
+
+// What a whole-number entry may hold while it is typed: digits, a sign when
+// the field has negative values, a value within the field's range.
+class WholeNumberValidator : public QValidator {
+ public:
+  WholeNumberValidator(qint64 min, qint64 max, QObject* parent) : QValidator(parent), min_(min), max_(max) {}
+  State validate(QString& input, int&) const override {
+    const QString t = input.trimmed();
+    if (t.isEmpty() || (t == QLatin1String("-") && min_ < 0)) return Intermediate;
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok);
+    if (!ok || v < min_ || v > max_) return Invalid;
+    return Acceptable;
+  }
+
+ private:
+  qint64 min_, max_;
+};
+
+}  // namespace
 
 void FormWindow::buildControl(const ControlConfig& c) {
   auto ctl = std::make_unique<Control>();
@@ -30,7 +53,15 @@ void FormWindow::buildControl(const ControlConfig& c) {
     case ControlKind::Entry: {
       auto* e = new QLineEdit(this);
       if (def.isText()) e->setMaxLength(def.maxChars());
-      if (def.type == FieldType::Real) e->setAlignment(Qt::AlignRight);
+      if (def.type == FieldType::Real) {
+        e->setAlignment(Qt::AlignRight);
+        auto* v = new QDoubleValidator(e);
+        v->setLocale(QLocale::c());
+        v->setNotation(QDoubleValidator::StandardNotation);
+        e->setValidator(v);
+      } else if (!def.isText() && def.type != FieldType::Date && !isDatePicture(c.picture)) {
+        e->setValidator(new WholeNumberValidator(def.minValue(), def.maxValue(), e));
+      }
       e->setReadOnly(c.readOnly);
       connect(e, &QLineEdit::editingFinished, this, [this, f = c.field] {
         if (Control* k = controlOf(f)) {
