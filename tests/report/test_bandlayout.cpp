@@ -66,6 +66,52 @@ class TestBandLayout : public QObject {
       QCOMPARE(topsOf(set.pages[size_t(i)], pageNumberText(QStringLiteral("Page "), i + 1)), QList<int>{10480});
     }
   }
+
+  // Items below grown boxes move down by what the boxes above them grew:
+  // both growths under two boxes one below the other, the larger under two
+  // side by side.
+  void grownBoxesPushTheItemsBelow_data() {
+    QTest::addColumn<double>("secondLeft");
+    QTest::addColumn<double>("secondTop");
+    QTest::addColumn<bool>("stacked");
+    QTest::newRow("one below the other") << 0.5 << 0.4 << true;
+    QTest::newRow("side by side") << 4.5 << 0.1 << false;
+  }
+  void grownBoxesPushTheItemsBelow() {
+    QFETCH(double, secondLeft);
+    QFETCH(double, secondTop);
+    QFETCH(bool, stacked);
+    PageLayout l;
+    l.bodyTop = 1.0;
+    l.bodyHeight = 10.0;
+    l.detail = {0, 0, 8.0, 1.0, std::nullopt, {}};
+    l.detail.items.push_back(Item::box(0.5, 0.1, 3.5, 0.2, PNO::Notes));
+    l.detail.items.push_back(Item::box(secondLeft, secondTop, 3.5, 0.2, PNO::CrossRef));
+    l.detail.items.push_back(Item::label(0.5, 0.7, 2.0, 0.167, QStringLiteral("BELOW")));
+    RecordBuffer r = note(1, QStringLiteral("Ruth"));
+    QStringList first, second;
+    for (int i = 1; i <= 12; ++i) first << QStringLiteral("first %1").arg(i);
+    for (int i = 1; i <= 7; ++i) second << QStringLiteral("second %1").arg(i);
+    r.setRaw(PNO::Notes.index, first.join(u'\n'));
+    r.setRaw(PNO::CrossRef.index, second.join(u'\n'));
+    PreRenderer pre(l, Stamps{});
+    pre.addDetail(r, Locals{});
+    const PageSet set = pre.finish();
+    QCOMPARE(set.count(), 1);
+
+    std::vector<QRectF> boxes;
+    double below = -1;
+    for (const Primitive& p : set.pages[0].prims) {
+      if (p.kind == Primitive::Kind::Document) boxes.push_back(p.rect);
+      if (p.kind == Primitive::Kind::Text && p.text == QStringLiteral("BELOW")) below = p.rect.top();
+    }
+    QCOMPARE(boxes.size(), size_t(2));
+    const double growth1 = boxes[0].height() - units(0.2), growth2 = boxes[1].height() - units(0.2);
+    QVERIFY(growth1 > growth2 && growth2 > units(0.5));
+    const double want = units(1.0 + 0.7) + (stacked ? growth1 + growth2 : growth1);
+    QVERIFY2(qAbs(below - want) < 1, qPrintable(QStringLiteral("at %1, want %2").arg(below).arg(want)));
+    if (stacked) QVERIFY(qAbs(boxes[1].top() - (units(1.0 + 0.4) + growth1)) < 1);
+  }
 };
 
 QTEST_MAIN(TestBandLayout)

@@ -4,6 +4,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <algorithm>
 #include <limits>
 
 namespace vs::report {
@@ -62,7 +63,8 @@ std::vector<double> lineBottoms(const QTextDocument& doc) {
 MeasuredBand measureBand(const Band& band, const FontSpec& reportFont, const BandValues& values, bool grow) {
   const FontSpec bandFont = band.font.value_or(reportFont);
   struct Growth {
-    double bottom, delta;
+    double top, bottom, delta;  // the box as laid out, and how much it grew
+    double shift = 0;           // how far the boxes above it move it down
   };
   std::vector<Growth> growths;
   MeasuredBand out;
@@ -90,7 +92,7 @@ MeasuredBand measureBand(const Band& band, const FontSpec& reportFont, const Ban
         p.doc = layoutDocument(p.text, p.rich, p.font, w);
         const double needed = p.doc->size().height();
         const double height = grow ? qMax(h, needed) : h;
-        if (height > h) growths.push_back({t + h, height - h});
+        if (height > h) growths.push_back({t, t + h, height - h});
         p.rect = QRectF(l, t, w, height);
         piece.lineBreaks = lineBottoms(*p.doc);
         break;
@@ -106,13 +108,20 @@ MeasuredBand measureBand(const Band& band, const FontSpec& reportFont, const Ban
     out.pieces.push_back(std::move(piece));
   }
 
-  // Every item below a grown box moves down by the box's growth.
+  // Every item below a grown box moves down by the box's growth and by
+  // whatever moved the box: under two boxes one below the other, by both
+  // growths; under two side by side, by the larger.
+  std::sort(growths.begin(), growths.end(), [](const Growth& a, const Growth& b) { return a.bottom < b.bottom; });
   auto shiftAt = [&](double y) {
     double s = 0;
     for (const Growth& g : growths)
-      if (g.bottom <= y + kEps) s += g.delta;
+      if (g.bottom <= y + kEps) s = qMax(s, g.shift + g.delta);
     return s;
   };
+  for (size_t i = 0; i < growths.size(); ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (growths[j].bottom <= growths[i].top + kEps)
+        growths[i].shift = qMax(growths[i].shift, growths[j].shift + growths[j].delta);
   out.height = units(band.height) + shiftAt(units(band.height));
   for (size_t i = 0; i < out.pieces.size(); ++i) {
     MeasuredBand::Piece& piece = out.pieces[i];
