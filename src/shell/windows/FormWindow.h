@@ -19,7 +19,9 @@
 // will be lost!" only when something changed (No keeps the values and puts
 // the focus on the first control); a cancelled Insert releases its number.
 // View makes every entry read-only, disables every button but OK and
-// Cancel, saves nothing and always answers cancelled.
+// Cancel, saves nothing and always answers cancelled. A number entry takes
+// only what its field can hold; Ctrl+H and lookups put values into the
+// record as typed ones are (the `changed` hook runs).
 #pragma once
 
 #include <QDialog>
