@@ -94,6 +94,18 @@ class TestPrintPNotas : public QObject {
     note.set(PNO::Verse, verse);
     QTEST(notes::bookAndVerse(note), "line");
     QVERIFY(notes::bookAndVerse(note).size() <= 60);
+
+    // The page prints the same line, in the heading's box (trailing blanks
+    // do not show).
+    const qint64 n = f->addNote({book, chap, verse, {}, {}});
+    ReportJob job(*findReport("PrintPersonalBibleNotes"), *f->other);
+    QVERIFY(job.open({n}).isOk());
+    for (bool atEnd = false; !atEnd;) QVERIFY(job.step(100, &atEnd).isOk());
+    QFETCH(QString, line);
+    while (line.endsWith(u' ')) line.chop(1);
+    const QString heading = QStringLiteral("  text 865,740 7094x208 Verdana 12 bold left \"%1\"").arg(line);
+    const QString dump = report::dumpPages(*job.finish());
+    QVERIFY2(dump.split(u'\n').contains(heading), qPrintable(heading + QStringLiteral("\n") + dump));
   }
 
   // The page of one note: title, heading line, the note with its formatting,
