@@ -447,6 +447,39 @@ class TestReportProcedure : public QObject {
     QCOMPARE(test::pdfPages(dir_->file(QStringLiteral("chosen.PDF"))), want);
     platform::setFixedNow(QDateTime());
   }
+
+  // A name typed without extension is written with ".PDF" appended; a file
+  // of that name is replaced only when the person says so.
+  void appendedNameIsNotReplacedUnasked_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("kept") << int(Answer::No) << false;
+    QTest::newRow("replaced") << int(Answer::Yes) << true;
+  }
+  void appendedNameIsNotReplacedUnasked() {
+    QFETCH(int, answer);
+    QFETCH(bool, replaced);
+    const QString existing = dir_->file(QStringLiteral("notes.PDF"));
+    {
+      QFile f(existing);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("an earlier report");
+    }
+    dialogs_->fileNames << dir_->file(QStringLiteral("notes"));
+    dialogs_->answers << Answer(answer);
+    call({1});
+    QVERIFY(choose(Output::Pdf));
+    QTRY_VERIFY(window<PreviewWindow>());
+    window<PreviewWindow>()->action(QStringLiteral("&Print"))->trigger();
+    QCOMPARE(kinds(), (QStringList{QStringLiteral("save"), QStringLiteral("question")}));
+    QCOMPARE(dialogs_->shown[1].title, QStringLiteral("Save PDF File"));
+    QVERIFY2(dialogs_->shown[1].text.contains(QDir::toNativeSeparators(existing)), qPrintable(dialogs_->shown[1].text));
+    QCOMPARE(done_, replaced);
+    QFile f(existing);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll() == "an earlier report", !replaced);
+    if (replaced) QVERIFY(test::pdfPages(existing).join(u'\f').contains(QStringLiteral("Book1 - Chapter: 1")));
+  }
 };
 
 QTEST_MAIN(TestReportProcedure)

@@ -1,6 +1,8 @@
 #include "shell/report/ReportRun.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <QSettings>
@@ -37,6 +39,14 @@ bool savePdfAs(QWidget* parent, const PageStore& pages, const QString& procedure
                                                         QStringLiteral("PDF (*.PDF);;All (*.*)"));
   if (name.isEmpty()) return false;
   const QString path = withPdfExtension(name);
+  // The dialog asked about replacing the name typed; the name with ".PDF"
+  // appended is another file, which is never replaced unasked.
+  if (path != name && QFileInfo::exists(path) &&
+      platform::dialogs().question(
+          parent, QStringLiteral("Save PDF File"),
+          QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(path)),
+          false) != Answer::Yes)
+    return false;
   if (Status s = writeStoredPdf(pages, numbers, procedure, path); !s) {
     platform::dialogs().notice(parent, QStringLiteral("PDF File Not Written"), s.text());
     return false;
