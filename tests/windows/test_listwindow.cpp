@@ -442,6 +442,21 @@ class TestListWindow : public QObject {
     f->env.area = nullptr;
   }
 
+  // An insert whose form never answered completed leaves no record behind,
+  // even when the form did not open at all.
+  void insertWithoutItsFormReleasesTheNumber() {
+    ListConfig c = notes::ntBooksConfig();
+    c.procedure = QStringLiteral("NoForm");
+    c.formProcedure = QStringLiteral("UpdNotThereYet");
+    Procedures::define(c.procedure, [c](ProcedureCall call) { ListWindow::open(c, call); });
+    ListWindow* list = start(c.procedure);
+    QTest::keyClick(list->view(), Qt::Key_Insert);
+    QCOMPARE(f->sink.titles(), QStringList{QStringLiteral("Procedure not defined")});
+    QVERIFY(f->stored(FileId::NTBooks).isEmpty());
+    QVERIFY(list->model().isEmpty());
+    QVERIFY(list->isEnabled());
+  }
+
   void helpStartsItsProcedure() {
     ListConfig c = notes::ntBooksConfig();
     c.procedure = QStringLiteral("WithHelp");

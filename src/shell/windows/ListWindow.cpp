@@ -401,6 +401,9 @@ void ListWindow::formDone(Request req, qint64) {
   const Response r = ctx_.callResponse;
   ctx_.callResponse = Response::None;
   ctx_.callRequest = Request::None;
+  // An insert not completed leaves no reserved record behind, also when its
+  // form never opened (a form removes its own on Cancel).
+  if (req == Request::Insert && r != Response::Completed && file().hasReservation()) file().cancelPrime();
   RecordBuffer& buf = ctx_.buffer(config_.file);
   const int recField = buf.def().recordNumberField();
   const qint64 recno = recField >= 0 ? buf.number(recField) : 0;
