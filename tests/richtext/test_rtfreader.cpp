@@ -205,6 +205,11 @@ void TestRtfReader::facts_data() {
              tinyDibHex(QImage::Format_Indexed8) + "}c{\\pict\\dibitmap0 0400000001}d}"
       << QString("a") + QChar(QChar::ObjectReplacementCharacter) + "b" + QChar(QChar::ObjectReplacementCharacter) + "cd"
       << QStringList{"images=2"};
+  // 2 by 4,194,306 pixels claimed, a few bytes given.
+  QTest::newRow("bitmap larger than its data skipped")
+      << "{\\rtf1 a{\\pict\\dibitmap0 280000000200000002004000010008000000000008000000000000000000000002000000000000"
+         "000000ff0000ff000000010000}b}"
+      << "ab" << QStringList{"images=0"};
   QTest::newRow("undecodable pictures skipped")
       << "{\\rtf1 a{\\pict\\wmetafile8\\picw10 01000900}{\\pict\\pngblip 00112233}{\\pict\\jpegblip\\bin4 \xff\xd8zz}b}"
       << "ab" << QStringList{"images=0"};

@@ -71,6 +71,8 @@ constexpr int kMaxTwips = 100'000;
 constexpr int kMaxTabs = 64;
 constexpr int kMaxTableEntries = 4096;
 constexpr int kMaxListStart = 32767;
+// Pictures wider or higher than this many pixels are not shown.
+constexpr int kMaxPictureSide = 32767;
 // Past this many runs and paragraphs held back, footnotes go on in the body.
 constexpr size_t kMaxNoteEvents = 100'000;
 

@@ -54,20 +54,33 @@ quint32 le32(const QByteArray& b, int at) {
 
 // A \dibitmap picture is a BMP file without its file header: the header
 // gives where the pixels start, after the info header, bit masks and palette.
+// A bitmap of uncompressed pixels must hold all the rows it claims.
 QByteArray bmpFile(const QByteArray& dib) {
   const quint32 infoSize = le32(dib, 0);
   if (infoSize != 12 && (infoSize < 40 || infoSize > 124)) return {};
+  auto le16 = [&dib](int at) { return dib.size() < at + 2 ? 0 : int(uchar(dib[at]) | uchar(dib[at + 1]) << 8); };
   quint32 offset = infoSize;
+  qint64 width = 0, height = 0;
+  int bits = 0;
+  quint32 compression = 0;
   if (infoSize == 12) {
-    const int bits = dib.size() >= 12 ? uchar(dib[10]) | uchar(dib[11]) << 8 : 0;
+    width = le16(4);
+    height = le16(6);
+    bits = le16(10);
     if (bits <= 8) offset += 3u << bits;
   } else {
-    const int bits = dib.size() >= 16 ? uchar(dib[14]) | uchar(dib[15]) << 8 : 0;
-    const quint32 compression = le32(dib, 16), used = le32(dib, 32);
+    width = qint32(le32(dib, 4));
+    height = std::abs(qint64(qint32(le32(dib, 8))));
+    bits = le16(14);
+    compression = le32(dib, 16);
+    const quint32 used = le32(dib, 32);
     if (infoSize == 40 && (compression == 3 || compression == 6)) offset += compression == 3 ? 12 : 16;
     offset += 4 * std::min<quint32>(used ? used : (bits <= 8 ? 1u << bits : 0), 256);
   }
+  if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide) return {};
   if (offset >= quint32(dib.size())) return {};
+  const bool packed = compression == 0 || compression == 3 || compression == 6;
+  if (packed && ((width * bits + 31) / 32) * 4 * height > dib.size() - qint64(offset)) return {};
   QByteArray file("BM", 2);
   for (quint32 v : {quint32(14 + dib.size()), quint32(0), quint32(14 + offset)})
     for (int i = 0; i < 4; ++i) file.append(char((v >> (8 * i)) & 0xFF));
@@ -549,6 +562,7 @@ void Parser::insertPicture() {
   } else if (!image.loadFromData(pict_, pictKind_ == 1 ? "PNG" : "JPEG") || image.isNull()) {
     return;
   }
+  if (image.width() > kMaxPictureSide || image.height() > kMaxPictureSide) return;
   const qreal w = picwGoal_ > 0 ? picwGoal_ / 15.0 : image.width();
   const qreal h = pichGoal_ > 0 ? pichGoal_ / 15.0 : image.height();
   const QSizeF size(w * scaleX_ / 100.0, h * scaleY_ / 100.0);
