@@ -2,8 +2,12 @@
 // painted, Page Down, End, Home, a locator jump to the middle and a thumb
 // drag to the middle, each measured end to end (event in, page painted) next
 // to the same view's repaint alone and a bare OFFSET page query to the
-// middle, in the same run. Counter "listKB" is the resident memory a list
-// adds over its file (open, End, a thumb drag, a locator jump).
+// middle, in the same run. Movements end in a synchronous repaint of the
+// list, which paints whatever else in the window is dirty with it (the
+// position bar, the header). Opening ends when the window has been shown and
+// painted with its first page (checked); closing it is not timed. Counter
+// "listKB" is the resident memory a list adds over its file (open, End, a
+// thumb drag, a locator jump).
 //
 // The 1,000,000-record file is built once in $TMPDIR/vs-bench-windows and
 // kept for later runs.
@@ -17,6 +21,7 @@
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <map>
+#include <optional>
 
 #include "Resources.h"
 #include "data/Fields.h"
@@ -141,19 +146,43 @@ void BM_Repaint(benchmark::State& state) {
   state.counters["rows"] = o.list->model().rows();
 }
 
+// Counts the paintings of a list's rows: paint events of a list view's
+// viewport while its model holds a page.
+class PagePaints : public QObject {
+ public:
+  PagePaints() { qApp->installEventFilter(this); }
+  ~PagePaints() override { qApp->removeEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Paint)
+      if (auto* v = qobject_cast<BrowseView*>(o->parent());
+          v && o == v->viewport() && v->browseModel() && !v->browseModel()->isEmpty())
+        ++count;
+    return false;
+  }
+};
+
 void BM_OpenToFirstPage(benchmark::State& state) {
   const int rows = int(state.range(0));
   { Open warm(rows); }
   const qint64 before = residentKB();
   qint64 added = 0;
+  PagePaints paints;
   for (auto _ : state) {
-    Open o(rows);
-    o.repaint();
+    paints.count = 0;
+    std::optional<Open> o(std::in_place, rows);  // opened, shown, events delivered
     state.PauseTiming();
-    o.key(Qt::Key_End);
-    o.list->model().toPosition(o.list->model().estimatedTotal() / 2);
-    o.key(0, QStringLiteral("M"));
+    if (paints.count == 0) {
+      state.SkipWithError("the first page was not painted while opening");
+      break;
+    }
+    o->key(Qt::Key_End);
+    o->list->model().toPosition(o->list->model().estimatedTotal() / 2);
+    o->key(0, QStringLiteral("M"));
     added = std::max(added, residentKB() - before);
+    o.reset();
     state.ResumeTiming();
   }
   state.counters["listKB"] = double(added);

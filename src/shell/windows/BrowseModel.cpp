@@ -272,7 +272,11 @@ void BrowseModel::toPosition(qint64 offset) {
   if (keep >= 0 && keep < rows()) setCurrent(keep);
 }
 
-int BrowseModel::scroll(int n) {
+int BrowseModel::scroll(int n) { return scrollBy(n, Land::Same); }
+
+// Scrolls the page by n rows; the highlight lands on the same record, or on
+// the first or last row of the new page (one positioned() either way).
+int BrowseModel::scrollBy(int n, Land land) {
   if (rows_.empty() || n == 0) return 0;
   std::vector<Row> got;
   PageRequest r = request(n > 0 ? PageRequest::From::After : PageRequest::From::Before, std::abs(n));
@@ -286,6 +290,7 @@ int BrowseModel::scroll(int n) {
       total_ = position_ + qint64(rows_.size());
     else
       position_ = 0;
+    if (land != Land::Same) setCurrent(land == Land::First ? 0 : rows() - 1);
     return 0;
   }
   std::vector<Row> page;
@@ -304,6 +309,8 @@ int BrowseModel::scroll(int n) {
     current += k;
     position_ = k < -n ? 0 : std::max<qint64>(0, position_ - k);
   }
+  if (land == Land::First) current = 0;
+  if (land == Land::Last) current = int(page.size()) - 1;
   setPage(std::move(page), current);
   return k;
 }
@@ -313,13 +320,10 @@ void BrowseModel::move(int delta) {
   if (rows_.empty()) return toStart();
   const int target = current_ + delta;
   if (target >= 0 && target < rows()) return setCurrent(target);
-  if (target >= rows()) {
-    scroll(target - (rows() - 1));
-    setCurrent(rows() - 1);
-  } else {
-    scroll(target);
-    setCurrent(0);
-  }
+  if (target >= rows())
+    scrollBy(target - (rows() - 1), Land::Last);
+  else
+    scrollBy(target, Land::First);
 }
 
 void BrowseModel::reread() {

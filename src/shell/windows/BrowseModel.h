@@ -84,10 +84,12 @@ class BrowseModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  signals:
-  void positioned();       // a new page or highlight; the view shows it
+  void positioned();  // a new page or highlight; the view shows it
   void currentChanged(int row);
 
  private:
+  enum class Land { Same, First, Last };
+  int scrollBy(int rows, Land land);
   PageRequest request(PageRequest::From from, int limit) const;
   std::vector<QVariant> keyOf(const Row& row) const;
   Status read(const PageRequest& req, std::vector<Row>* out);

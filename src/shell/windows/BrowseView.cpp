@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStatusTipEvent>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
+#include <optional>
 
 #include "shell/windows/BrowseModel.h"
 
@@ -28,9 +30,59 @@ class IndentDelegate : public QStyledItemDelegate {
   }
 };
 
+// The position bar. It fills its own background, so the widgets behind it
+// are not painted again with it, and a new value or range repaints it only
+// when what it shows changes: paging through a long list moves the thumb by
+// less than a pixel.
+class PositionBar : public QScrollBar {
+ public:
+  explicit PositionBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) { setAutoFillBackground(true); }
+
+ protected:
+  void sliderChange(SliderChange change) override {
+    if (change != SliderOrientationChange && painted_ && *painted_ == look()) return;
+    QScrollBar::sliderChange(change);
+  }
+  void paintEvent(QPaintEvent* event) override {
+    QScrollBar::paintEvent(event);
+    painted_ = look();
+  }
+
+ private:
+  // What the style draws, less the exact value.
+  struct Look {
+    QRect rect, slider;
+    QStyle::State state;
+    bool atMin, atMax;
+    bool operator==(const Look&) const = default;
+  };
+  Look look() const {
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    const QRect slider = style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this);
+    return {opt.rect, slider, opt.state, opt.sliderValue == opt.minimum, opt.sliderValue == opt.maximum};
+  }
+  std::optional<Look> painted_;
+};
+
+// The column header. It shows no selection (sections are not highlighted),
+// so a new highlighted row does not repaint it.
+class Header : public QHeaderView {
+ public:
+  using QHeaderView::QHeaderView;
+
+ protected:
+  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override {
+    if (highlightSections()) QHeaderView::selectionChanged(selected, deselected);
+  }
+};
+
 }  // namespace
 
-BrowseView::BrowseView(QWidget* parent) : QTableView(parent), bar_(new QScrollBar(Qt::Vertical, this)) {
+BrowseView::BrowseView(QWidget* parent) : QTableView(parent), bar_(new PositionBar(this)) {
+  auto* header = new Header(Qt::Horizontal, this);
+  header->setSectionsClickable(true);  // as the table's own header
+  setHorizontalHeader(header);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
