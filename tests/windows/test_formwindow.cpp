@@ -114,6 +114,15 @@ class TestFormWindow : public QObject {
     number.rect = {10, 30, 60, 12};
     numbers.controls = {counter, number};
     Procedures::define(numbers.procedure, [numbers](ProcedureCall call) { FormWindow::open(numbers, call); });
+    FormConfig real;
+    real.procedure = QStringLiteral("RealForm");
+    real.file = FileId::TextRef;
+    real.size = {150, 60};
+    ControlConfig keyRecord;
+    keyRecord.field = TER::KeyRecord;
+    keyRecord.rect = {10, 10, 60, 12};
+    real.controls = {keyRecord};
+    Procedures::define(real.procedure, [real](ProcedureCall call) { FormWindow::open(real, call); });
   }
 
   // Runs a form for `request` on a context of its own; the answer lands in *response.
@@ -208,37 +217,45 @@ class TestFormWindow : public QObject {
   // A number entry takes what its field can hold: digits (a sign where the
   // field has negative values) within its range; nothing typed is lost as 0.
   void numberEntryTakesNumbers_data() {
-    QTest::addColumn<int>("control");
+    QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::addColumn<qint64>("saved");
-    QTest::newRow("letters refused") << 0 << "1x2"
-                                     << "12" << qint64(12);
-    QTest::newRow("past the range") << 0 << "2557"
-                                    << "255" << qint64(255);
-    QTest::newRow("no sign without negatives") << 0 << "-7"
-                                               << "7" << qint64(7);
-    QTest::newRow("sign where negatives exist") << 1 << "-42"
-                                                << "-42" << qint64(-42);
+    QTest::addColumn<double>("saved");
+    QTest::newRow("letters refused") << "BST:NoieCounter"
+                                     << "1x2"
+                                     << "12" << 12.0;
+    QTest::newRow("past the range") << "BST:NoieCounter"
+                                    << "2557"
+                                    << "255" << 255.0;
+    QTest::newRow("no sign without negatives") << "BST:NoieCounter"
+                                               << "-7"
+                                               << "7" << 7.0;
+    QTest::newRow("sign where negatives exist") << "BST:RecNumber"
+                                                << "-42"
+                                                << "-42" << -42.0;
+    QTest::newRow("real number") << "TER:KeyRecord"
+                                 << "2.5e,x"
+                                 << "2.5" << 2.5;
   }
   void numberEntryTakesNumbers() {
-    QFETCH(int, control);
+    QFETCH(QString, field);
     QFETCH(QString, typed);
-    QFETCH(qint64, saved);
-    Context ctx(f->env, QStringLiteral("study"), 25000);
-    FileManager& file = ctx.file(FileId::BStudy);
+    QFETCH(double, saved);
+    FieldRef ref;
+    QVERIFY(findField(field, &ref));
+    const QString procedure = ref.file == FileId::TextRef ? QStringLiteral("RealForm") : QStringLiteral("NumberForm");
+    Context ctx(f->env, QStringLiteral("numbers"), 25000);
+    FileManager& file = ctx.file(ref.file);
     file.open();
-    file.record().clear();  // a form started without a list: nothing reserved
     int response = -1;
-    FormWindow* w = runForm(ctx, QStringLiteral("NumberForm"), Request::Change, &response);
-    const FieldRef field = control == 0 ? BST::NoieCounter : BST::RecNumber;
-    auto* entry = qobject_cast<QLineEdit*>(w->control(field));
+    FormWindow* w = runForm(ctx, procedure, Request::Change, &response);
+    auto* entry = qobject_cast<QLineEdit*>(w->control(ref));
     entry->setFocus();
     entry->selectAll();
     QTest::keyClicks(entry, typed);
     QTEST(entry->text(), "shown");
     w->commitControls();
-    QCOMPARE(w->record().number(field), saved);
+    QCOMPARE(w->record().value(ref).toDouble(), saved);
     f->sink.answers << Answer::Yes;
     w->close();
     file.close();
