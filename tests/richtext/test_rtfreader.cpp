@@ -139,7 +139,7 @@ void TestRtfReader::facts_data() {
       << QString::fromUtf8("АΑŠÀ") << QStringList{"ff:А=Arial Cyr"};
   QTest::newRow("skipped destinations")
       << "{\\rtf1{\\*\\generator Gen;}{\\info{\\title Title}{\\author Me}}{\\stylesheet{\\s1 Heading;}}"
-         "{\\*\\unknownthing stuff {nested}}{\\header Head}{\\footer Foot}"
+         "{\\*\\unknownthing stuff {nested}}{\\header Head}{\\footer Foot}{\\ftnsep \\chftnsep\\par}"
          "{\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}} after"
          "{\\object\\objemb{\\*\\objdata 0102}{\\result res}} end}"
       << "link after end" << QStringList{};
