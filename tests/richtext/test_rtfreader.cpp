@@ -210,6 +210,14 @@ void TestRtfReader::facts_data() {
       << "{\\rtf1 a{\\pict\\dibitmap0 280000000200000002004000010008000000000008000000000000000000000002000000000000"
          "000000ff0000ff000000010000}b}"
       << "ab" << QStringList{"images=0"};
+  QTest::newRow("shapes: text box text and picture shown once")
+      << "{\\rtf1 Before{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn shapeType}{\\sv 202}}{\\sp{\\sn fFilled}{\\sv 0}}"
+         "{\\shptxt \\pard Boxed \\b words\\b0\\par}}{\\shprslt{\\*\\do\\dobxcolumn{\\*\\dptxbxtext Boxed "
+         "words}}\\par}}"
+         " after{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv {\\pict\\pngblip " +
+             tinyPngHex() + "}}}}{\\shprslt\\par{\\pict\\wmetafile8 0100}\\par}}\\par End}"
+      << QString("Before\nBoxed words\n after") + QChar(QChar::ObjectReplacementCharacter) + "\nEnd"
+      << QStringList{"b:words", "!b:Boxed", "images=1", "blocks=4"};
   QTest::newRow("undecodable pictures skipped")
       << "{\\rtf1 a{\\pict\\wmetafile8\\picw10 01000900}{\\pict\\pngblip 00112233}{\\pict\\jpegblip\\bin4 \xff\xd8zz}b}"
       << "ab" << QStringList{"images=0"};

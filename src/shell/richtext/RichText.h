@@ -12,10 +12,12 @@
 // and subscript; paragraph alignment, indents, spacing and tab stops; lists
 // (bullets, decimal, lower/upper letters, lower/upper roman) and pictures
 // (PNG, JPEG and device-independent bitmaps read, PNG written). Footnotes are
-// read as paragraphs after the body. A font's RTF charset is kept on the character format as the
-// integer property kFontCharsetProperty (absent for ANSI). A list's first
-// number (\levelstartat, \pnstart) is kept on its QTextListFormat as the
-// integer property kListStartProperty (absent when the list starts at 1).
+// read as paragraphs after the body, the text of text boxes (\shptxt) as
+// paragraphs where the box is anchored. A font's RTF charset is kept on the
+// character format as the integer property kFontCharsetProperty (absent for
+// ANSI). A list's first number (\levelstartat, \pnstart) is kept on its
+// QTextListFormat as the integer property kListStartProperty (absent when the
+// list starts at 1).
 #pragma once
 
 #include <QByteArray>

@@ -81,6 +81,8 @@ class RtfBuilder {
   void finish(const ParaProps& props, const ListRef& list, const QString& leading);
   // True while the last paragraph has not been ended.
   bool paragraphOpen() const { return !blockPending_; }
+  // True when text or a picture went into the last paragraph since it began.
+  bool paragraphHasContent() const { return !blockPending_ && blockHasContent_; }
 
  private:
   void flush();

@@ -39,6 +39,8 @@ enum class Dest : unsigned char {
   Pn,
   PnBefore,
   Upr,
+  Shape,      // \shpinst: only its text (\shptxt) and picture (pib) are shown
+  ShapeName,  // \sn: the name of a shape property
 };
 
 struct State {
@@ -167,6 +169,8 @@ class Parser {
   std::vector<NoteEvent> notes_;
   int noteCount_ = 0;
   bool noteHasContent_ = false;
+
+  QString shapeProperty_;  // the \sn of the shape property being read
 
   QByteArray pict_;
   int pictKind_ = 0;  // 1 png, 2 jpeg, 3 other, 4 device-independent bitmap

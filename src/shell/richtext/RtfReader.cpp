@@ -268,7 +268,7 @@ void Parser::endDestination(const State& closed) {
       top().para.pnStart = pnStart_;
       break;
     case Dest::Pict:
-      if (top().dest == Dest::Text) insertPicture();
+      if (top().dest == Dest::Text || (top().dest == Dest::Shape && shapeProperty_ == u"pib")) insertPicture();
       pict_.clear();
       break;
     default:
@@ -374,6 +374,22 @@ bool Parser::onDestination(Word w) {
       break;
     case Word::Ud:
       if (d == Dest::Upr) open(Dest::Text);
+      break;
+    case Word::Shpinst:
+      if (d == Dest::Text || d == Dest::Shape) open(Dest::Shape);
+      break;
+    case Word::Sn:
+      if (d == Dest::Shape) {
+        open(Dest::ShapeName);
+        shapeProperty_.clear();
+      }
+      break;
+    case Word::Shptxt:
+      if (d == Dest::Shape) {
+        // A text box's text shows as paragraphs of its own where the shape is anchored.
+        if (!s.note && builder_.paragraphHasContent()) endParagraph();
+        open(Dest::Text);
+      }
       break;
     case Word::Footnote:
       if (d == Dest::Text && !s.note) {
@@ -482,6 +498,9 @@ void Parser::put(QStringView text) {
       break;
     case Dest::PnBefore:
       if (pnBullet_.size() < 64) pnBullet_ += text;
+      break;
+    case Dest::ShapeName:
+      if (shapeProperty_.size() < 64) shapeProperty_ += text;
       break;
     default:
       break;

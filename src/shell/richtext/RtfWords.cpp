@@ -40,6 +40,11 @@ const Map& words() {
       {u"upr", Word::Upr},
       {u"ud", Word::Ud},
       {u"footnote", Word::Footnote},
+      {u"shpinst", Word::Shpinst},
+      {u"shptxt", Word::Shptxt},
+      {u"sn", Word::Sn},
+      // A shape's result repeats, for older readers, what its \shpinst holds.
+      {u"shprslt", Word::Skipped},
       // Destinations whose content is not document text.
       {u"stylesheet", Word::Skipped},
       {u"info", Word::Skipped},

@@ -42,6 +42,9 @@ enum class Word {
   Upr,
   Ud,
   Footnote,
+  Shpinst,
+  Shptxt,
+  Sn,
   Skipped,
   // tables' contents
   F,
