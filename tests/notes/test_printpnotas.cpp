@@ -282,7 +282,10 @@ class TestPrintPNotas : public QObject {
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
 
-    frame.barAction(QStringLiteral("&Bible Notes"))->trigger();
+    QAction* menu = frame.barAction(QStringLiteral("&Bible Notes"));
+    QVERIFY(menu);
+    QCOMPARE(menu->statusTip(), QStringLiteral("Browse PNotas"));
+    menu->trigger();
     ListWindow* list = NotesFixture::window<ListWindow>("BrowsePNotas");
     QVERIFY(list);
     QCOMPARE(frame.area()->subWindowList().size(), 1);
