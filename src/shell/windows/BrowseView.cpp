@@ -65,24 +65,9 @@ class PositionBar : public QScrollBar {
   std::optional<Look> painted_;
 };
 
-// The column header. It shows no selection (sections are not highlighted),
-// so a new highlighted row does not repaint it.
-class Header : public QHeaderView {
- public:
-  using QHeaderView::QHeaderView;
-
- protected:
-  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override {
-    if (highlightSections()) QHeaderView::selectionChanged(selected, deselected);
-  }
-};
-
 }  // namespace
 
 BrowseView::BrowseView(QWidget* parent) : QTableView(parent), bar_(new PositionBar(this)) {
-  auto* header = new Header(Qt::Horizontal, this);
-  header->setSectionsClickable(true);  // as the table's own header
-  setHorizontalHeader(header);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -106,6 +91,10 @@ BrowseView::BrowseView(QWidget* parent) : QTableView(parent), bar_(new PositionB
 void BrowseView::setBrowseModel(BrowseModel* model) {
   model_ = model;
   setModel(model);
+  // The column header shows no selection (its sections are not
+  // highlighted): a new highlighted row need not repaint it.
+  if (!horizontalHeader()->highlightSections())
+    disconnect(selectionModel(), &QItemSelectionModel::selectionChanged, horizontalHeader(), nullptr);
   connect(model, &BrowseModel::positioned, this, &BrowseView::showPage);
 }
 
