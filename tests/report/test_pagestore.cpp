@@ -12,7 +12,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "FixtureReport.h"
 #include "shell/report/PageStore.h"
+#include "shell/report/PreRenderer.h"
+#include "shell/windows/DialogUnits.h"
 
 using namespace vs::report;
 
@@ -105,6 +108,31 @@ class TestPageStore : public QObject {
     QCOMPARE(QByteArray(back, 5), QByteArray("pages"));
     QVERIFY(::fcntl(fd, F_GETFD) & FD_CLOEXEC);
     ::close(fd);
+  }
+
+  // A memo that runs over many pages is laid out once for all of them when
+  // the pages are rebuilt, as it was when they were built, not once a page.
+  void splitMemoRebuildsFromOneLayout() {
+    vs::registerFontSubstitutes();
+    const PageLayout layout = vs::test::fixtureLayout();
+    PageStore store(QSizeF(units(kPaperWidth), units(kPaperHeight)));
+    QVERIFY(store.begin().isOk());
+    PreRenderer pre(layout, Stamps{});
+    pre.setPageSink([&store](const Page& page) { store.add(page); });
+    vs::RecordBuffer note(vs::FileId::PNotas);
+    note.setRaw(vs::PNO::Notes.index, vs::test::numberedLines(QStringLiteral("Long"), 400));
+    pre.addDetail(note, vs::Locals{});
+    pre.finish();
+    QVERIFY(store.count() > int(PageStore::kCachedPages) + 1);
+    auto memo = [&store](int index) {
+      for (const Primitive& p : store.page(index)->prims)
+        if (p.kind == Primitive::Kind::Document && p.text.contains(QStringLiteral("Long line 001"))) return p.doc;
+      return std::shared_ptr<QTextDocument>();
+    };
+    const auto first = memo(0);
+    QVERIFY(first);
+    for (int i = 1; i < store.count(); ++i) QCOMPARE(memo(i).get(), first.get());
+    QVERIFY(store.status().isOk());
   }
 
   void missingTemporaryFolderIsAnError() {

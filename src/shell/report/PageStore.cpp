@@ -179,7 +179,7 @@ Page PageStore::read(int index) const {
       case Primitive::Kind::Document:
         in >> p.rect >> p.text >> p.offset >> p.rich;
         p.font = readFont(in, false);
-        p.doc = layoutDocument(p.text, p.rich, p.font, p.rect.width());
+        p.doc = document(p);
         break;
     }
     page.prims.push_back(std::move(p));
@@ -189,6 +189,15 @@ Page PageStore::read(int index) const {
     return Page{};
   }
   return page;
+}
+
+std::shared_ptr<QTextDocument> PageStore::document(const Primitive& p) const {
+  for (const Laid& d : docs_)
+    if (d.width == p.rect.width() && d.rich == p.rich && d.font == p.font && d.text == p.text) return d.doc;
+  Laid laid{p.text, p.rich, p.font, p.rect.width(), layoutDocument(p.text, p.rich, p.font, p.rect.width())};
+  docs_.push_front(laid);
+  if (docs_.size() > kLaidDocuments) docs_.pop_back();
+  return laid.doc;
 }
 
 std::shared_ptr<const Page> PageStore::page(int index) const {

@@ -7,12 +7,18 @@
 // its layout), and the store keeps in memory only the page index (where
 // each page starts in the file) and a few recently rebuilt pages. page()
 // rebuilds a page from the file, laying its documents out again as the
-// pre-renderer did, so a rebuilt page is the page that was added. Memory
-// thus stays flat however many pages the report has; the scratch file is
-// removed with the store. The pages are the ones built by the walk: later
-// changes to the records do not alter them. A failure to write or read the
-// scratch file is kept in status() (a page that cannot be read comes back
-// empty).
+// pre-renderer did (a memo split over pages once for all of them, while it
+// is among the last documents laid out), so a rebuilt page is the page that
+// was added. Memory thus stays flat however many pages the report has.
+//
+// The scratch file is readable and writable by its owner only and, on
+// POSIX systems, has no name: it is made without one (O_TMPFILE) or its
+// name is removed as soon as it is open, so it lives only as the store's
+// open descriptor and goes with the store, or with the process however
+// that ends, a crash included. Elsewhere it is a temporary file removed
+// with the store. The pages are the ones built by the walk: later changes
+// to the records do not alter them. A failure to write or read the scratch
+// file is kept in status() (a page that cannot be read comes back empty).
 #pragma once
 
 #include <QFile>
@@ -56,6 +62,19 @@ class PageStore {
   std::vector<qint64> index_;  // where each page starts in the file
   mutable std::deque<std::pair<int, std::shared_ptr<const Page>>> cache_;
   mutable Status status_ = Status::ok();
+
+  // The documents laid out last, with their sources: the pages a long memo
+  // spans share its one document, laid out once instead of once a page.
+  struct Laid {
+    QString text;
+    bool rich;
+    QFont font;
+    double width;
+    std::shared_ptr<QTextDocument> doc;
+  };
+  static constexpr size_t kLaidDocuments = 2;
+  std::shared_ptr<QTextDocument> document(const Primitive& p) const;
+  mutable std::deque<Laid> docs_;
 };
 
 #ifdef Q_OS_UNIX
