@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -13,6 +15,7 @@
 #include "shell/report/PageStore.h"
 #include "shell/report/PdfOutput.h"
 #include "shell/report/PreRenderer.h"
+#include "shell/report/PreviewWindow.h"
 #include "shell/windows/DialogUnits.h"
 #include "support/Scripted.h"
 
@@ -203,6 +206,102 @@ class TestReportEngine : public QObject {
   void pdfExtensionRule() {
     QFETCH(QString, typed);
     QTEST(withPdfExtension(typed), "written");
+  }
+
+  // A page narrower than the screen: the preview is laid out at its first
+  // size, where the page needs scroll bars, before it is maximized, where
+  // it needs none. Its first painted frame is already the final one.
+  void previewFirstFrameIsFinal() {
+    auto store = std::make_shared<PageStore>(QSizeF(units(7.5), units(5)));
+    QVERIFY(store->begin().isOk());
+    Page page;
+    page.prims.resize(1);
+    page.prims[0].kind = Primitive::Kind::Line;
+    page.prims[0].line = QLineF(units(1), units(1), units(6), units(1));
+    store->add(page);
+    PreviewWindow preview(store, QStringLiteral("Save As PDF"));
+    auto* scroll = preview.findChild<QScrollArea*>();
+    QVERIFY(scroll && scroll->widget());
+    struct BarsAtPaint : QObject {
+      QScrollArea* area;
+      QList<bool> bars;  // a scroll bar shown, at each paint of the page
+      explicit BarsAtPaint(QScrollArea* a) : area(a) {}
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+          bars << (area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible());
+        return false;
+      }
+    } watch(scroll);
+    scroll->widget()->installEventFilter(&watch);
+    preview.showMaximized();
+    QTRY_COMPARE(preview.paintedPages(), 1);
+    QVERIFY(scroll->viewport()->width() > scroll->widget()->width());
+    QVERIFY(scroll->viewport()->height() > scroll->widget()->height());
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();  // what was queued for later
+    QCOMPARE(watch.bars, QList<bool>{false});
+    QCOMPARE(preview.paintedPages(), 1);
+  }
+
+  // The preview paints only what meets the exposed rows; a part painted on
+  // its own has the pixels of the whole page painted at once, also where a
+  // text reaches out of its box.
+  void previewPartPaintsAsWholePage_data() {
+    QTest::addColumn<double>("from");  // inches from the paper's top
+    QTest::addColumn<double>("to");
+    QTest::newRow("under a box its text reaches out of") << 1.1 << 1.3;
+    QTest::newRow("over a box its text reaches out of") << 1.7 << 1.9;
+    QTest::newRow("over a centred text's box") << 2.87 << 2.92;
+    QTest::newRow("under a centred text's box") << 3.09 << 3.2;
+    QTest::newRow("across a line") << 3.95 << 4.05;
+    QTest::newRow("inside a document slice") << 5.2 << 5.4;
+    QTest::newRow("the whole page") << 0.0 << 11.7;
+  }
+  void previewPartPaintsAsWholePage() {
+    QFETCH(double, from);
+    QFETCH(double, to);
+    auto text = [](double top, int align, const QString& s) {
+      Primitive p;
+      p.rect = QRectF(units(1), units(top), units(4), units(0.02));  // far lower than its text
+      p.text = s;
+      p.font = QFont(QStringLiteral("Arial"));
+      p.font.setPixelSize(int(units(28.0 / 72)));
+      p.flags = Qt::AlignLeft | align;
+      return p;
+    };
+    Page page;
+    page.prims.push_back(text(1, Qt::AlignTop, QStringLiteral("Top gjpqy")));
+    page.prims.push_back(text(2, Qt::AlignBottom, QStringLiteral("Bottom ABCDEF")));
+    page.prims.push_back(text(3, Qt::AlignVCenter, QStringLiteral("Centred gjpqy ABC")));
+    Primitive line;
+    line.kind = Primitive::Kind::Line;
+    line.line = QLineF(units(1), units(4), units(6), units(4));
+    page.prims.push_back(line);
+    Primitive doc;
+    doc.kind = Primitive::Kind::Document;
+    doc.rect = QRectF(units(1), units(5), units(4), units(1));
+    doc.text = test::numberedLines(QStringLiteral("Memo"), 12);
+    doc.font = QFont(QStringLiteral("Arial"), 10);
+    doc.doc = layoutDocument(doc.text, false, doc.font, doc.rect.width());
+    page.prims.push_back(doc);
+    auto store = std::make_shared<PageStore>(QSizeF(units(kPaperWidth), units(kPaperHeight)));
+    QVERIFY(store->begin().isOk());
+    store->add(page);
+    PreviewWindow preview(store, QStringLiteral("Save As PDF"));
+    QWidget* view = preview.findChild<QScrollArea*>()->widget();
+    QImage whole(view->size(), QImage::Format_RGB32);
+    whole.fill(Qt::magenta);
+    view->render(&whole);
+    const double dpi = view->logicalDpiY();
+    const QRect band(0, 12 + int(from * dpi), view->width(), qMax(1, int((to - from) * dpi)));
+    QImage part(band.size(), QImage::Format_RGB32);
+    part.fill(Qt::magenta);
+    view->render(&part, QPoint(), QRegion(band));
+    const QImage expected = whole.copy(band);
+    bool ink = false;
+    for (int y = 0; y < expected.height() && !ink; ++y)
+      for (int x = 0; x < expected.width() && !ink; ++x) ink = qGray(expected.pixel(x, y)) < 128;
+    QVERIFY2(ink, "the band shows nothing of the page");
+    QCOMPARE(part, expected);
   }
 };
 

@@ -52,7 +52,52 @@ QIcon toolIcon(QStyle::StandardPixmap which) {
   return which == QStyle::SP_DialogSaveButton ? save : close;
 }
 
+// The primitives of `page` that can put ink between `top` and `bottom`
+// (page units), in their order. A text is one line drawn unclipped and
+// aligned in its box, so its glyphs may reach past the box by up to a line
+// either way; a line's pen and a document's clipped slice reach a little.
+Page partOf(const Page& page, double top, double bottom) {
+  const double reach = units(0.05);
+  Page part;
+  for (const Primitive& prim : page.prims) {
+    double from = prim.rect.top() - reach, to = prim.rect.bottom() + reach;
+    if (prim.kind == Primitive::Kind::Line) {
+      from = qMin(prim.line.y1(), prim.line.y2()) - reach;
+      to = qMax(prim.line.y1(), prim.line.y2()) + reach;
+    } else if (prim.kind == Primitive::Kind::Text) {
+      if (prim.font.pixelSize() <= 0) {
+        part.prims.push_back(prim);  // no size in units to bound it by
+        continue;
+      }
+      from -= 2.0 * prim.font.pixelSize();
+      to += 2.0 * prim.font.pixelSize();
+    }
+    if (to >= top && from <= bottom) part.prims.push_back(prim);
+  }
+  return part;
+}
+
 }  // namespace
+
+// The scroll area of the pages. On a resize Qt lays out the scroll bars
+// with the ranges of the old size and puts that right only in a queued
+// call, so a window laid out at its first size and then maximized would
+// first show a horizontal scroll bar the page does not need, and then paint
+// the page a second time without it. Here they are settled at once.
+class PageScrollArea : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+
+ protected:
+  bool event(QEvent* event) override {
+    const bool done = QScrollArea::event(event);
+    if (event->type() == QEvent::Resize) {
+      QEvent settle(QEvent::LayoutRequest);
+      QScrollArea::event(&settle);
+    }
+    return done;
+  }
+};
 
 // Paints the pages of the grid at the zoom; a page is painted only when it
 // meets the exposed area.
@@ -99,13 +144,22 @@ class PageView : public QWidget {
       }
     }
     for (const QRect& g : gaps) p.fillRect(g, palette().color(QPalette::Dark));
+    const double scale = pixelsPerUnit();
     for (const auto& [index, r] : shown) {
       p.fillRect(r, Qt::white);
       p.save();
       p.setClipRect(r);
       p.translate(r.topLeft());
-      p.scale(pixelsPerUnit(), pixelsPerUnit());
-      paintPage(p, *pages_.page(index));
+      p.scale(scale, scale);
+      // Only what meets the exposed rows is painted: a page partly in view,
+      // or a strip uncovered by scrolling, costs only its part.
+      const QRect exposed = event->rect() & r;
+      const double top = (exposed.top() - r.top() - 1) / scale, bottom = (exposed.bottom() - r.top() + 2) / scale;
+      const std::shared_ptr<const Page> page = pages_.page(index);
+      if (top <= 0 && bottom >= pages_.paper().height())
+        paintPage(p, *page);
+      else
+        paintPage(p, partOf(*page, top, bottom));
       p.restore();
       ++painted;
     }
@@ -123,7 +177,7 @@ PreviewWindow::PreviewWindow(std::shared_ptr<const PageStore> pages, const QStri
   setObjectName(QStringLiteral("ReportPreview"));
   setAttribute(Qt::WA_DeleteOnClose, false);
   view_ = new PageView(*pages_, this);
-  scroll_ = new QScrollArea(this);
+  scroll_ = new PageScrollArea(this);
   scroll_->setWidget(view_);
   scroll_->setAlignment(Qt::AlignHCenter);
   scroll_->setBackgroundRole(QPalette::Dark);
