@@ -4,16 +4,22 @@
 // render; the preview's first page against painting one page; and the
 // memory the window flow holds for its pages, 10 pages against 1,000.
 //
-//   QT_QPA_PLATFORM=offscreen ./bench_report --benchmark_counters_tabular=true
+//   ./bench_report --benchmark_counters_tabular=true
+//
+// Run without QT_QPA_PLATFORM, it uses the offscreen platform with a
+// 1920 x 1080 screen.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <qpdf/QPDF.hh>
 
@@ -210,18 +216,63 @@ void BM_StoreRebuildPage(benchmark::State& state) {
   }
 }
 
-// The preview opened on the 1,000 pages until its first page is painted.
+// The preview opened on the 1,000 pages as the report opens it, built and
+// shown maximized, until the event loop has painted its first page. That
+// page is first put out of the page store's cache, so it is rebuilt from
+// the scratch file as after the walk.
 void BM_PreviewFirstPage(benchmark::State& state) {
   Fixture& f = fixture();
   for (auto _ : state) {
-    auto preview = std::make_unique<PreviewWindow>(f.stored, QStringLiteral("Save As PDF"));
-    preview->resize(1000, 1300);
-    QImage image(preview->size(), QImage::Format_RGB32);
-    preview->render(&image);
-    if (preview->paintedPages() != 1) state.SkipWithError("the preview did not paint exactly its first page");
-    state.PauseTiming();  // closing the preview is not part of showing its first page
-    preview.reset();
+    state.PauseTiming();
+    for (int i = 1; i <= int(PageStore::kCachedPages); ++i) f.stored->page(i);
     state.ResumeTiming();
+    auto preview = std::make_unique<PreviewWindow>(f.stored, QStringLiteral("Save As PDF"));
+    preview->showMaximized();
+    const QDeadlineTimer deadline(30000);
+    while (preview->paintedPages() == 0 && !deadline.hasExpired()) QCoreApplication::processEvents();
+    state.PauseTiming();  // closing the preview is not part of showing its first page
+    if (preview->paintedPages() != 1) state.SkipWithError("the preview did not paint exactly its first page");
+    preview.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.ResumeTiming();
+  }
+}
+
+// Where the preview's time goes: the window built and laid out at the
+// maximized size without being shown ...
+void BM_PreviewBuildOnly(benchmark::State& state) {
+  Fixture& f = fixture();
+  const QSize size = QGuiApplication::primaryScreen()->availableSize();
+  for (auto _ : state) {
+    PreviewWindow preview(f.stored, QStringLiteral("Save As PDF"));
+    preview.resize(size);
+    preview.ensurePolished();
+    if (QLayout* l = preview.layout()) l->activate();
+  }
+}
+
+// ... and the shown window painted again, its page from the cache.
+void BM_PreviewRepaint(benchmark::State& state) {
+  Fixture& f = fixture();
+  PreviewWindow preview(f.stored, QStringLiteral("Save As PDF"));
+  preview.showMaximized();
+  const QDeadlineTimer deadline(30000);
+  while (preview.paintedPages() == 0 && !deadline.hasExpired()) QCoreApplication::processEvents();
+  for (auto _ : state) preview.repaint();
+}
+
+// QPDF reading every object of the rendered file, mapped as the QPDF step
+// maps it, without writing.
+void BM_QpdfParseOnly(benchmark::State& state) {
+  Fixture& f = fixture();
+  renderPdf(f.pages, f.file("rendered.pdf"));
+  QFile file(f.file("rendered.pdf"));
+  file.open(QIODevice::ReadOnly);
+  const char* bytes = reinterpret_cast<const char*>(file.map(0, file.size()));
+  for (auto _ : state) {
+    QPDF pdf;
+    pdf.processMemoryFile("rendered.pdf", bytes, size_t(file.size()));
+    benchmark::DoNotOptimize(pdf.getAllObjects().size());
   }
 }
 
@@ -311,9 +362,26 @@ BENCHMARK(BM_QpdfStep)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PaintOnePage)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_StoreRebuildPage)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_PreviewFirstPage)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PreviewBuildOnly)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PreviewRepaint)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_QpdfParseOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Unless a platform is named, the offscreen one with a desktop's screen,
+  // 1920 x 1080 at 96 dpi, so that the maximized preview is as large as on
+  // a desktop (Qt's offscreen screen is 800 x 800 otherwise).
+  QTemporaryDir screenDir;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    QFile config(QDir(screenDir.path()).filePath(QStringLiteral("screen.json")));
+    if (config.open(QIODevice::WriteOnly)) {
+      config.write(R"({"screens": [{"name": "Desktop", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+                   R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+      config.close();
+      qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
+    } else {
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+  }
   QApplication app(argc, argv);
   registerFontSubstitutes();
   benchmark::Initialize(&argc, argv);
@@ -321,32 +389,3 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   return 0;
 }
-namespace {
-void BM_PreviewRenderAgain(benchmark::State& state) {
-  Fixture& f = fixture();
-  PreviewWindow preview(f.stored, QStringLiteral("Save As PDF"));
-  preview.resize(1000, 1300);
-  QImage image(preview.size(), QImage::Format_RGB32);
-  preview.render(&image);
-  for (auto _ : state) preview.render(&image);
-}
-void BM_PreviewConstructOnly(benchmark::State& state) {
-  Fixture& f = fixture();
-  for (auto _ : state) {
-    PreviewWindow preview(f.stored, QStringLiteral("Save As PDF"));
-    preview.resize(1000, 1300);
-  }
-}
-void BM_QpdfParseOnly(benchmark::State& state) {
-  Fixture& f = fixture();
-  renderPdf(f.pages, f.file("rendered.pdf"));
-  for (auto _ : state) {
-    QPDF pdf;
-    pdf.processFile(QFile::encodeName(f.file("rendered.pdf")).constData());
-    benchmark::DoNotOptimize(pdf.getRoot());
-  }
-}
-}  // namespace
-BENCHMARK(BM_PreviewRenderAgain)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_PreviewConstructOnly)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_QpdfParseOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
