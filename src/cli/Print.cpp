@@ -9,6 +9,7 @@
 #include "shell/Shell.h"
 #include "shell/report/PdfOutput.h"
 #include "shell/report/ReportProcedure.h"
+#include "shell/windows/DialogUnits.h"
 
 namespace {
 
@@ -40,6 +41,9 @@ int runPrint(const QStringList& args) {
   if (pdf.isEmpty()) return printUsage(QStringLiteral("no --pdf FILE given"));
   if (!QFileInfo(folder).isDir()) return printUsage(QStringLiteral("no folder %1").arg(folder));
 
+  // The fonts stand in for the layouts' fonts as they do in the program, so
+  // that the pages are the program's pages whatever this system would pick.
+  vs::registerFontSubstitutes();
   if (!vs::findReport(procedure)) vs::registerAllProcedures();
   const vs::ReportConfig* config = vs::findReport(procedure);
   if (!config) {
