@@ -1,7 +1,9 @@
 #include "shell/windows/BrowseView.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -34,6 +36,12 @@ class IndentDelegate : public QStyledItemDelegate {
 // are not painted again with it, and a new value or range repaints it only
 // when what it shows changes: paging through a long list moves the thumb by
 // less than a pixel.
+//
+// With the Fusion style, and no part of it hovered or pressed, the groove is
+// drawn once into an image and only the thumb and the arrows are drawn on
+// it, in the style's own order: the raster engine splits each fill taller
+// than about 96 lines over its thread pool, which made the groove, the full
+// height of the bar, cost a third of a list page.
 class PositionBar : public QScrollBar {
  public:
   explicit PositionBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) { setAutoFillBackground(true); }
@@ -44,7 +52,28 @@ class PositionBar : public QScrollBar {
     QScrollBar::sliderChange(change);
   }
   void paintEvent(QPaintEvent* event) override {
-    QScrollBar::paintEvent(event);
+    if (!plainFusion()) {
+      QScrollBar::paintEvent(event);
+    } else {
+      QStyleOptionSlider opt;
+      initStyleOption(&opt);  // no part active: as QScrollBar draws itself then
+      const qreal dpr = devicePixelRatioF();
+      const Groove key{size(), dpr, opt.state, opt.direction, palette().cacheKey()};
+      if (key != grooveKey_) {
+        groove_ = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        groove_.setDevicePixelRatio(dpr);
+        groove_.fill(Qt::transparent);
+        QPainter gp(&groove_);
+        QStyleOptionSlider g = opt;
+        g.subControls = QStyle::SC_ScrollBarGroove;
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &g, &gp, this);
+        grooveKey_ = key;
+      }
+      QPainter p(this);
+      p.drawImage(QPointF(0, 0), groove_);
+      opt.subControls = QStyle::SubControls(QStyle::SC_All) & ~QStyle::SubControls(QStyle::SC_ScrollBarGroove);
+      style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, this);
+    }
     painted_ = look();
   }
 
@@ -62,7 +91,23 @@ class PositionBar : public QScrollBar {
     const QRect slider = style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this);
     return {opt.rect, slider, opt.state, opt.sliderValue == opt.minimum, opt.sliderValue == opt.maximum};
   }
+  // Fusion, its bars not transient, with no part hovered or pressed.
+  bool plainFusion() const {
+    return style()->name() == QLatin1String("fusion") &&
+           !style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this) && !underMouse() &&
+           QGuiApplication::mouseButtons() == Qt::NoButton;
+  }
+  struct Groove {
+    QSize size;
+    qreal dpr;
+    QStyle::State state;
+    Qt::LayoutDirection direction;
+    qint64 palette;
+    bool operator==(const Groove&) const = default;
+  };
   std::optional<Look> painted_;
+  std::optional<Groove> grooveKey_;
+  QImage groove_;
 };
 
 }  // namespace
