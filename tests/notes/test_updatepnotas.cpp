@@ -4,10 +4,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 
 #include "NotesFixture.h"
 #include "notes/PNotas.h"
+#include "report/PdfTools.h"
 #include "shell/richtext/FormatToolbar.h"
 #include "shell/windows/BrowseModel.h"
 #include "shell/windows/RichMemoField.h"
@@ -336,7 +338,7 @@ class TestUpdatePNotas : public QObject {
   }
 
   // Bold and a bullet list made with the toolbar are stored as RTF and shown
-  // again by the list's pane and by the form on Change.
+  // again by the list's pane, by the form on Change and on the page.
   void formattingKeptThroughOk() {
     FormWindow* form = openForm(ListWindow::Action::Insert);
     MemoEditor* note = editor(form, PNO::Notes);
@@ -369,6 +371,21 @@ class TestUpdatePNotas : public QObject {
     QCOMPARE(test::boldParts(*editor(form, PNO::Notes)->document()), QStringLiteral("Grace"));
     QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
     QVERIFY(f->sink.shown.isEmpty());  // nothing changed: no question
+
+    // The page keeps the list: the bulleted note stands indented from the
+    // cross references, which start at the boxes' common left edge.
+    const QString pdf = f->dir.file(QStringLiteral("grace.pdf"));
+    QString error;
+    QCOMPARE(runReportToPdf(*findReport("PrintPersonalBibleNotes"), *f->other, {1}, pdf, &error), 0);
+    const QString words =
+        test::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    auto left = [&words](const QString& word) {
+      const QRegularExpression re(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>%1</word>").arg(word));
+      const QRegularExpressionMatch m = re.match(words);
+      return m.hasMatch() ? m.captured(1).toDouble() : -1.0;
+    };
+    QVERIFY(left(QStringLiteral("Eph")) > 0);
+    QVERIFY2(left(QStringLiteral("Grace")) > left(QStringLiteral("Eph")) + 10, qPrintable(words));
   }
 };
 
