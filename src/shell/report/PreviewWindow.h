@@ -1,6 +1,6 @@
 // The report preview "Report Preview": the built pages shown on demand (a
-// page is rebuilt from the page store and painted when it is in view, never
-// kept as an image), with the
+// page is rebuilt from the page store and painted when it is in view, only
+// the part of it in view, never kept as an image), with the
 // File, View and Zoom menus, the toolbar and the "&Page:", "&Across:",
 // "&Down:" and "Z&oom:" controls. It opens at 100%, page 1, one page across
 // and one down. It does no output itself: "&Print" emits printRequested(),
