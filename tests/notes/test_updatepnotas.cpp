@@ -228,6 +228,41 @@ class TestUpdatePNotas : public QObject {
     QTEST(f->stored(1).text(PNO::Book), "book");
   }
 
+  // Where the form puts the focus by itself, what is typed replaces the
+  // entry's text, as after Tab: a chapter typed after an NT pick is that
+  // chapter, not the old one with a digit added.
+  void typingReplacesWhereTheFocusLands_data() {
+    QTest::addColumn<int>("request");
+    QTest::addColumn<bool>("viaNt");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("book");
+    QTest::addColumn<int>("chapter");
+    QTest::newRow("chapter after NT, insert") << int(ListWindow::Action::Insert) << true << "7"
+                                              << "Mark" << 7;
+    QTest::newRow("chapter after NT, change") << int(ListWindow::Action::Change) << true << "7"
+                                              << "Mark" << 7;
+    QTest::newRow("book on opening a change") << int(ListWindow::Action::Change) << false << "Luke"
+                                              << "Luke" << 3;
+  }
+  void typingReplacesWhereTheFocusLands() {
+    QFETCH(int, request);
+    QFETCH(bool, viaNt);
+    QFETCH(QString, typed);
+    f->addBooks(FileId::NTBooks, {"Mark"});
+    f->addNote({"Acts", 3, "1", {}, {}});
+    FormWindow* form = openForm(ListWindow::Action(request));
+    QVERIFY(form);
+    if (viaNt) {
+      QTest::mouseClick(buttonNamed(form, "nt"), Qt::LeftButton);
+      pick("NTBookLookup", 0);
+    }
+    QTest::keyClicks(form->focusWidget(), typed);
+    ok(form);
+    const RecordBuffer n = f->stored(request == int(ListWindow::Action::Insert) ? 2 : 1);
+    QTEST(n.text(PNO::Book), "book");
+    QTEST(int(n.number(PNO::Chap)), "chapter");
+  }
+
   void bookFromListCutTo25() {
     const QString long26 = QStringLiteral("The Song of Solomon Booky");  // 25 ...
     const QString name = long26 + QStringLiteral("Z");                   // ... and a 26th

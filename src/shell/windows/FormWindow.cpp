@@ -23,6 +23,20 @@
 #include "shell/windows/Resizer.h"
 #include "shell/windows/WindowHost.h"
 
+namespace {
+
+// Moves the focus into an entry the way Tab does: its text is selected, so
+// what is typed next replaces it instead of joining it. Selecting here also
+// covers a window not shown yet, where the focus event comes later.
+void enterControl(QWidget* w) {
+  w->setFocus(Qt::TabFocusReason);
+  if (auto* line = qobject_cast<QLineEdit*>(w))
+    line->selectAll();
+  else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+    spin->selectAll();
+}
+
+}  // namespace
 namespace vs {
 
 using namespace formwindow;
@@ -78,7 +92,7 @@ FormWindow* FormWindow::open(const FormConfig& config, ProcedureCall call) {
   if (!first || first->focusPolicy() == Qt::NoFocus) first = w->firstControl();
   if (first) {
     if (Control* c = w->controlOf(first)) w->setTab(c->cfg->tab);
-    first->setFocus(Qt::OtherFocusReason);
+    enterControl(first);
   }
   return w;
 }
@@ -304,7 +318,7 @@ void FormWindow::runLookup(int index) {
         if (self->config_.changed) self->config_.changed(*self, l.target);
       }
       ctx.callResponse = Response::Cancelled;
-      self->focusAfter(button)->setFocus(Qt::OtherFocusReason);
+      enterControl(self->focusAfter(button));
     } else {
       button->setFocus(Qt::OtherFocusReason);
     }
