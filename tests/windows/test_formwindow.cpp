@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 
 #include "Resources.h"
@@ -76,6 +77,11 @@ class TestFormWindow : public QObject {
     memo.rect = {10, 10, 180, 60};
     note.controls = {memo};
     Procedures::define(note.procedure, [note](ProcedureCall call) { FormWindow::open(note, call); });
+    FormConfig plainNote = note;
+    plainNote.procedure = QStringLiteral("PlainMemoForm");
+    plainNote.controls[0].field = PNO::CrossRef;
+    plainNote.controls[0].richText = false;
+    Procedures::define(plainNote.procedure, [plainNote](ProcedureCall call) { FormWindow::open(plainNote, call); });
     FormConfig dated;
     dated.procedure = QStringLiteral("DatedForm");
     dated.file = FileId::BStudy;
@@ -130,6 +136,32 @@ class TestFormWindow : public QObject {
     ctx.callRequest = request;
     Procedures::call(ctx, procedure, nullptr, {}, [&ctx, response] { *response = int(ctx.callResponse); });
     return form(procedure);
+  }
+
+  // Leaving a memo's editor puts its text into the record, before OK.
+  void leavingAMemoPutsItInTheRecord_data() {
+    QTest::addColumn<QString>("procedure");
+    QTest::addColumn<int>("field");
+    QTest::newRow("rich") << "NoteMemoForm" << PNO::Notes.index;
+    QTest::newRow("plain") << "PlainMemoForm" << PNO::CrossRef.index;
+  }
+  void leavingAMemoPutsItInTheRecord() {
+    QFETCH(QString, procedure);
+    QFETCH(int, field);
+    const FieldRef memo{FileId::PNotas, field};
+    Context ctx(f->env, QStringLiteral("memo"), 25000);
+    int response = -1;
+    FormWindow* w = runForm(ctx, procedure, Request::Insert, &response);
+    QVERIFY(w);
+    const auto closeIt = qScopeGuard([&] { w->reject(); });  // before ctx goes, whatever the outcome
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QWidget* editor = w->control(memo);
+    editor->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(editor, QStringLiteral("Amen"));
+    QVERIFY(!w->record().text(memo).contains(QLatin1String("Amen")));
+    w->okButton()->setFocus(Qt::TabFocusReason);
+    QVERIFY2(w->record().text(memo).contains(QLatin1String("Amen")), qPrintable(w->record().text(memo)));
   }
 
   void richMemoRoundTrip() {

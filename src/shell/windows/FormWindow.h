@@ -95,6 +95,8 @@ class FormWindow : public QDialog {
   void setViewMode();
   bool save();
   bool valid(Control& c);
+  // Puts one control's value into the buffer.
+  void commitControl(Control& c);
   void help();
   void finish(Response response);
   Control* controlOf(FieldRef field) const;

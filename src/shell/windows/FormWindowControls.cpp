@@ -8,6 +8,7 @@
 
 #include "data/Dates.h"
 #include "data/Pictures.h"
+#include "shell/richtext/MemoEditor.h"
 #include "shell/windows/FocusHighlight.h"
 #include "shell/windows/FormWindowParts_p.h"
 #include "shell/windows/Resizer.h"
@@ -88,6 +89,17 @@ void FormWindow::buildControl(const ControlConfig& c) {
       ctl->widget = ctl->memo->widget();
       ctl->widget->setParent(this);
       ctl->memo->setReadOnly(c.readOnly);
+      // Leaving the editor puts its text into the record, as leaving an entry does.
+      auto left = [this, f = c.field] {
+        if (Control* k = controlOf(f)) {
+          commitControl(*k);
+          if (config_.changed) config_.changed(*this, f);
+        }
+      };
+      if (auto* rich = qobject_cast<MemoEditor*>(ctl->widget))
+        connect(rich, &MemoEditor::editingFinished, this, left);
+      else if (auto* plain = qobject_cast<PlainMemoBox*>(ctl->widget))
+        connect(plain, &PlainMemoBox::editingFinished, this, left);
       how = Resize::Grow;
       break;
     }
@@ -221,14 +233,16 @@ void FormWindow::loadControls() {
 }
 
 void FormWindow::commitControls() {
-  for (auto& c : controls_) {
-    if (c->cfg->kind == ControlKind::Display) continue;
-    const QVariant v = valueOf(*c);
-    if (c->cfg->kind == ControlKind::Memo && c->cfg->field.def().richText)
-      record().setRaw(c->cfg->field.index, v.toString());
-    else
-      record().set(c->cfg->field, v);
-  }
+  for (auto& c : controls_) commitControl(*c);
+}
+
+void FormWindow::commitControl(Control& c) {
+  if (c.cfg->kind == ControlKind::Display) return;
+  const QVariant v = valueOf(c);
+  if (c.cfg->kind == ControlKind::Memo && c.cfg->field.def().richText)
+    record().setRaw(c.cfg->field.index, v.toString());
+  else
+    record().set(c.cfg->field, v);
 }
 
 bool FormWindow::isChanged() {
