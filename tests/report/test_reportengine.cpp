@@ -1,6 +1,8 @@
 // The report engine end to end on the fixture report: bands measured and
 // paginated, pages written as a real PDF and read back with poppler and qpdf,
 // and the pages' text dump compared with its golden file.
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
@@ -188,6 +190,39 @@ class TestReportEngine : public QObject {
     QCOMPARE(s.code(), Status::IO);
     QVERIFY(!s.text().isEmpty());
     QVERIFY(!QFile::exists(target));
+  }
+
+  // A written PDF is an ordinary file: a new one gets the mode the umask
+  // leaves of 0666, one replacing a file keeps that file's mode.
+  void pdfFileModeAsNormallyCreated_data() {
+    QTest::addColumn<int>("existing");  // the replaced file's mode; -1: no file
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("new, umask 022") << -1 << 022 << 0644;
+    QTest::newRow("new, umask 002") << -1 << 002 << 0664;
+    QTest::newRow("replaces 0640") << 0640 << 022 << 0640;
+    QTest::newRow("replaces 0666") << 0666 << 022 << 0666;
+  }
+  void pdfFileModeAsNormallyCreated() {
+    QFETCH(int, existing);
+    QFETCH(int, mask);
+    const QString target = dir_.file(QStringLiteral("mode-%1.pdf").arg(QTest::currentDataTag()));
+    QFile::remove(target);
+    if (existing >= 0) {
+      QFile f(target);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("an earlier report");
+      f.close();
+      QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(existing)), 0);
+    }
+    const mode_t saved = ::umask(mode_t(mask));
+    const Status s = writePdf(pages_, QStringLiteral("PrintFixtureNotes"), target);
+    ::umask(saved);
+    QVERIFY2(s.isOk(), qPrintable(s.text()));
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+    QTEST(int(st.st_mode & 07777), "mode");
+    QCOMPARE(test::pdfPages(target), text_);
   }
 
   void pdfExtensionRule_data() {

@@ -13,6 +13,14 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QRandomGenerator>
+#endif
+
 namespace vs::report {
 
 QString withPdfExtension(const QString& fileName) {
@@ -24,6 +32,75 @@ QString withPdfExtension(const QString& fileName) {
 }
 
 namespace {
+
+#ifdef Q_OS_UNIX
+// The file a PDF is written to before it is renamed over the target: made
+// beside the target as any new file is made (0666 less the umask, the
+// folder's default ACL applied), so that the PDF is not left readable by
+// its owner only, as a temporary file would leave it; when it replaces a
+// file it takes that file's mode before anything is written to it. Removed
+// unless kept.
+class OutputFile {
+ public:
+  explicit OutputFile(const QFileInfo& target) : target_(target) {}
+  ~OutputFile() {
+    if (!name_.isEmpty() && !kept_) ::unlink(QFile::encodeName(name_).constData());
+  }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  bool open() {
+    static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      QString suffix;
+      for (int i = 0; i < 6; ++i) suffix += QLatin1Char(kDigits[QRandomGenerator::global()->bounded(36)]);
+      const QString name = target_.absoluteDir().filePath(QStringLiteral(".%1.%2").arg(target_.fileName(), suffix));
+      const int fd = ::open(QFile::encodeName(name).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+      if (fd >= 0) {
+        name_ = name;
+        struct stat st {};
+        const bool replacing = ::stat(QFile::encodeName(target_.absoluteFilePath()).constData(), &st) == 0;
+        const bool moded = !replacing || ::fchmod(fd, st.st_mode & 07777) == 0;
+        const int saved = errno;
+        ::close(fd);
+        if (moded) return true;
+        errno = saved;
+        break;
+      }
+      if (errno != EEXIST) break;
+    }
+    error_ = QString::fromLocal8Bit(strerror(errno));
+    return false;
+  }
+  QString fileName() const { return name_; }
+  QString errorString() const { return error_; }
+  void keep() { kept_ = true; }
+
+ private:
+  QFileInfo target_;
+  QString name_;
+  QString error_;
+  bool kept_ = false;
+};
+#else
+class OutputFile {
+ public:
+  explicit OutputFile(const QFileInfo& target)
+      : file_(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName()))) {}
+  bool open() {
+    if (!file_.open()) return false;
+    file_.close();
+    return true;
+  }
+  QString fileName() const { return file_.fileName(); }
+  QString errorString() const { return file_.errorString(); }
+  void keep() { file_.setAutoRemove(false); }
+
+ private:
+  QTemporaryFile file_;
+};
+#endif
+
 void setUp(QPdfWriter& writer) {
   writer.setResolution(int(kUnitsPerInch));
   writer.setPageSize(QPageSize(QPageSize::A4));
@@ -82,12 +159,10 @@ Status renderPdf(const PageSet& pages, const QString& scratchPath) {
 
 Status setPdfInfo(const QString& renderedPath, const QString& procedure, const QString& path) {
   const QFileInfo target(path);
-  QTemporaryFile out(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-  out.setAutoRemove(true);
+  OutputFile out(target);
   if (!out.open())
     return Status::error(Status::IO, QStringLiteral("Cannot write in %1: %2")
                                          .arg(QDir::toNativeSeparators(target.absolutePath()), out.errorString()));
-  out.close();
   // QPDF reads the rendered file from a memory map: its tokenizer reads a
   // character at a time, and through a FILE every one of those reads and
   // the seeks between objects cost a library call or a system call, which
@@ -128,7 +203,7 @@ Status setPdfInfo(const QString& renderedPath, const QString& procedure, const Q
   if (std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
     return Status::error(Status::IO, QStringLiteral("The PDF file %1 could not be written: %2")
                                          .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(strerror(errno))));
-  out.setAutoRemove(false);
+  out.keep();
   return Status::ok();
 }
 

@@ -6,9 +6,10 @@
 // and Keywords empty, Title kPdfTitle — drops the writer's XMP metadata so
 // that no other title or producer is left in the file, keeps the compressed
 // streams as they are, and writes the result under a temporary name beside
-// the target, which is then renamed over it. On any failure nothing is left
-// at the target (an existing file there is untouched) and the Status says
-// what went wrong in words for the user.
+// the target, which is then renamed over it: a new file gets the mode any
+// new file gets (0666 less the umask), a replaced file keeps its mode. On
+// any failure nothing is left at the target (an existing file there is
+// untouched) and the Status says what went wrong in words for the user.
 #pragma once
 
 #include <QString>
