@@ -19,7 +19,11 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 #include <vector>
+
+#include "platform/Dialogs.h"
+#include "shell/windows/WindowHost.h"
 
 namespace vs::report {
 
@@ -43,13 +47,12 @@ constexpr ZoomItem kZoomItems[] = {
 
 constexpr int kGap = 12;  // pixels between and around pages
 
-// The toolbar's icons, made once: the style reads their image files each
+// The exit tool's icon, made once: the style reads its image files each
 // time it makes one, which costs a preview about as much as painting half a
-// page.
-QIcon toolIcon(QStyle::StandardPixmap which) {
-  static const QIcon save = QApplication::style()->standardIcon(QStyle::SP_DialogSaveButton);
+// page. (The print tool's is a built-in icon, cached by WindowHost::icon.)
+QIcon closeIcon() {
   static const QIcon close = QApplication::style()->standardIcon(QStyle::SP_DialogCloseButton);
-  return which == QStyle::SP_DialogSaveButton ? save : close;
+  return close;
 }
 
 // The primitives of `page` that can put ink between `top` and `bottom`
@@ -124,6 +127,9 @@ class PageView : public QWidget {
   }
   double pixelsPerUnit() const { return logicalDpiX() / kUnitsPerInch * zoom_ / 100.0; }
   int painted = 0;
+  // Called once, after the paint, the first time a page in view could not
+  // be read back from the store (it is painted blank).
+  std::function<void()> onUnreadable;
 
  protected:
   void paintEvent(QPaintEvent* event) override {
@@ -132,6 +138,7 @@ class PageView : public QWidget {
     const QSize cell = pageSize();
     QRegion gaps(event->rect());
     std::vector<std::pair<int, QRect>> shown;  // the pages in view, each with its place
+    bool unreadable = false;
     for (int row = 0; row < down_; ++row) {
       for (int col = 0; col < across_; ++col) {
         const int index = first_ + row * across_ + col;
@@ -156,6 +163,8 @@ class PageView : public QWidget {
       const QRect exposed = event->rect() & r;
       const double top = (exposed.top() - r.top() - 1) / scale, bottom = (exposed.bottom() - r.top() + 2) / scale;
       const std::shared_ptr<const Page> page = pages_.page(index);
+      // The store gives an empty page for one it cannot read back.
+      if (page->prims.empty() && !pages_.status()) unreadable = true;
       if (top <= 0 && bottom >= pages_.paper().height())
         paintPage(p, *page);
       else
@@ -163,12 +172,18 @@ class PageView : public QWidget {
       p.restore();
       ++painted;
     }
+    if (unreadable && !toldUnreadable_ && onUnreadable) {
+      toldUnreadable_ = true;
+      // Not from inside the paint: a message box would run its own loop here.
+      QMetaObject::invokeMethod(this, onUnreadable, Qt::QueuedConnection);
+    }
   }
 
  private:
   const PageStore& pages_;
   int first_ = 0, across_ = 1, down_ = 1;
   double zoom_ = 100;
+  bool toldUnreadable_ = false;
 };
 
 PreviewWindow::PreviewWindow(std::shared_ptr<const PageStore> pages, const QString& saveLabel, QWidget* parent)
@@ -177,6 +192,7 @@ PreviewWindow::PreviewWindow(std::shared_ptr<const PageStore> pages, const QStri
   setObjectName(QStringLiteral("ReportPreview"));
   setAttribute(Qt::WA_DeleteOnClose, false);
   view_ = new PageView(*pages_, this);
+  view_->onUnreadable = [this] { tellUnreadable(); };
   scroll_ = new PageScrollArea(this);
   scroll_->setWidget(view_);
   scroll_->setAlignment(Qt::AlignHCenter);
@@ -228,11 +244,11 @@ void PreviewWindow::buildMenus(const QString& saveLabel) {
 
   QToolBar* tools = addToolBar(QStringLiteral("Preview"));
   tools->setObjectName(QStringLiteral("PreviewToolbar"));
-  QAction* print = tools->addAction(toolIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Print"));
+  QAction* print = tools->addAction(WindowHost::icon(QStringLiteral(":/icons/waprint.svg")), QStringLiteral("Print"));
   print->setObjectName(QStringLiteral("PrintTool"));
   print->setToolTip(QStringLiteral("Print this report"));
   connect(print, &QAction::triggered, this, &PreviewWindow::printRequested);
-  QAction* exit = tools->addAction(toolIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Exit"));
+  QAction* exit = tools->addAction(closeIcon(), QStringLiteral("Exit"));
   exit->setObjectName(QStringLiteral("ExitTool"));
   exit->setToolTip(QStringLiteral("Exit without printing the report"));
   connect(exit, &QAction::triggered, this, [this] { close(); });
@@ -257,8 +273,11 @@ void PreviewWindow::buildControls() {
   zoomBox_ = new QComboBox(bar);
   zoomBox_->setEditable(true);
   zoomBox_->setInsertPolicy(QComboBox::NoInsert);
+  // A typed value is taken as typed: completing "30" to "300% Zoom" would
+  // give ten times the zoom asked for.
+  zoomBox_->setCompleter(nullptr);
   for (const ZoomItem& z : kZoomItems) zoomBox_->addItem(QString::fromLatin1(z.text));
-  zoomBox_->setCurrentText(QStringLiteral("100% Zoom"));
+  zoomBox_->setCurrentText(zoomShown_);
   zl->setBuddy(zoomBox_);
   bar->addWidget(zl);
   bar->addWidget(zoomBox_);
@@ -266,6 +285,8 @@ void PreviewWindow::buildControls() {
   connect(across_, &QSpinBox::valueChanged, this, [this] { refresh(); });
   connect(down_, &QSpinBox::valueChanged, this, [this] { refresh(); });
   connect(zoomBox_, &QComboBox::textActivated, this, &PreviewWindow::setZoomText);
+  // The list activates only its items' texts; a typed value is taken on Enter.
+  connect(zoomBox_->lineEdit(), &QLineEdit::returnPressed, this, [this] { setZoomText(zoomBox_->lineEdit()->text()); });
 }
 
 int PreviewWindow::page() const { return page_->value(); }
@@ -286,7 +307,8 @@ void PreviewWindow::setZoomText(const QString& text) {
     if (text.compare(QLatin1String(z.text), Qt::CaseInsensitive) != 0) continue;
     const QString mode = QString::fromLatin1(z.mode);
     statusBar()->showMessage(QString::fromLatin1(z.status));
-    zoomBox_->setCurrentText(QString::fromLatin1(z.text));
+    zoomShown_ = QString::fromLatin1(z.text);
+    zoomBox_->setCurrentText(zoomShown_);
     applyZoom(mode);
     return;
   }
@@ -294,7 +316,15 @@ void PreviewWindow::setZoomText(const QString& text) {
   if (typed.endsWith(u'%')) typed.chop(1);
   bool ok = false;
   const double value = typed.toDouble(&ok);
-  if (ok && value >= 10 && value <= 1000) applyZoom(QString::number(value));
+  if (!ok || value < 10 || value > 1000) {
+    // No zoom: the zoom stays, and the list shows it again.
+    zoomBox_->setCurrentText(zoomShown_);
+    return;
+  }
+  zoomShown_ = QString::number(value) + u'%';
+  statusBar()->showMessage(QStringLiteral("Zoom: ") + zoomShown_);
+  zoomBox_->setCurrentText(zoomShown_);
+  applyZoom(QString::number(value));
 }
 
 void PreviewWindow::applyZoom(const QString& mode) {
@@ -333,7 +363,11 @@ QList<int> PreviewWindow::pagesToPrint() const {
   return all;
 }
 
-void PreviewWindow::setPagesToPrint(const QString& ranges) {
+bool PreviewWindow::setPagesToPrint(const QString& ranges) {
+  if (ranges.trimmed().isEmpty()) {
+    chosen_.clear();
+    return true;
+  }
   QList<int> out;
   for (const QString& part : ranges.split(u',', Qt::SkipEmptyParts)) {
     const QStringList ends = part.split(u'-');
@@ -344,8 +378,10 @@ void PreviewWindow::setPagesToPrint(const QString& ranges) {
     for (int p = qMax(1, from); p <= qMin(to, pages_->count()); ++p)
       if (!out.contains(p)) out << p;
   }
+  if (out.isEmpty()) return false;
   std::sort(out.begin(), out.end());
   chosen_ = out;
+  return true;
 }
 
 void PreviewWindow::choosePages() {
@@ -360,11 +396,28 @@ void PreviewWindow::choosePages() {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
   layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::accepted, dialog, [this, dialog, edit] {
-    setPagesToPrint(edit->text());
+    if (!setPagesToPrint(edit->text())) {
+      // Never every page in place of pages the report does not have: the
+      // question stays open for another answer.
+      platform::dialogs().notice(
+          dialog, QStringLiteral("Pages to Print"),
+          QStringLiteral("There are no pages to print in \"%1\". The report's pages are 1 to %2.")
+              .arg(edit->text().trimmed(), QString::number(pages_->count())));
+      edit->setFocus();
+      edit->selectAll();
+      return;
+    }
     dialog->accept();
   });
   connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   dialog->open();
+}
+
+void PreviewWindow::tellUnreadable() {
+  if (!isVisible()) return;  // left meanwhile
+  platform::dialogs().notice(
+      this, QStringLiteral("Report Preview"),
+      QStringLiteral("Some pages of the report cannot be shown; they are left blank. %1").arg(pages_->status().text()));
 }
 
 void PreviewWindow::closeEvent(QCloseEvent* event) {

@@ -39,8 +39,10 @@ class PreviewWindow : public QMainWindow {
   void setZoomText(const QString& text);
   // 1-based page numbers; every page when nothing was chosen.
   QList<int> pagesToPrint() const;
-  void setPagesToPrint(const QString& ranges);  // "1-3,5"
-  int paintedPages() const;                     // pages painted so far (for measuring)
+  // "1-3,5"; empty chooses every page. False, the choice unchanged, when
+  // the ranges name none of the report's pages.
+  bool setPagesToPrint(const QString& ranges);
+  int paintedPages() const;  // pages painted so far (for measuring)
 
   QAction* action(const QString& text) const;
 
@@ -58,6 +60,7 @@ class PreviewWindow : public QMainWindow {
   void applyZoom(const QString& item);
   void refresh();
   void choosePages();
+  void tellUnreadable();
 
   std::shared_ptr<const PageStore> pages_;
   PageView* view_;
@@ -68,6 +71,7 @@ class PreviewWindow : public QMainWindow {
   QComboBox* zoomBox_;
   QString zoomMode_;  // "" (percent), "tile", "width"
   double zoom_ = 100;
+  QString zoomShown_ = QStringLiteral("100% Zoom");  // the list's text for the zoom in use
   QList<int> chosen_;
   bool exiting_ = false;
 };
