@@ -87,11 +87,7 @@ Status FileManager::ensureOpen() {
     reopen_ = false;
     store_->close();
   }
-  // Another window or program repaired the file by copy (or it was removed):
-  // work goes on with the file now at the path, never the one set aside.
-  // Not inside a transaction of this connection (a change reading the stored
-  // record): that one ends on the file it began on.
-  if (store_->isOpen() && sqlite3_get_autocommit(store_->db().db()) && store_->replaced()) store_->close();
+  leaveReplacedFile();
   if (store_->isOpen()) return Status::ok();
   MessageArgs args = messageArgs();
   auto fatal = [&](MsgId id, const QString& text) {
@@ -427,7 +423,26 @@ Status FileManager::count(const Condition* filter, qint64* n) {
   return Status::ok();
 }
 
-qint64 FileManager::dataVersion() { return store_->dataVersion(); }
+bool FileManager::leaveReplacedFile() {
+  // Another window or program repaired the file by copy (or it was removed):
+  // work goes on with the file now at the path, never the one set aside.
+  // Not inside a transaction of this connection (a change reading the stored
+  // record): that one ends on the file it began on.
+  if (!store_->isOpen() || !sqlite3_get_autocommit(store_->db().db()) || !store_->replaced()) return false;
+  store_->close();
+  // The records are now another file's: what was read from the old one is
+  // out of date, and the next connection's data version is no continuation
+  // of this one's.
+  store_->noteOwnChange();
+  return true;
+}
+
+qint64 FileManager::dataVersion() {
+  // The connection's version sees no change made to the file that replaced
+  // the one it has open.
+  leaveReplacedFile();
+  return store_->dataVersion();
+}
 
 Status FileManager::check() {
   // The first open of the file in this run checks it anyway: once is enough.

@@ -175,6 +175,9 @@ class FileManager {
   Status afterFailure(const Status& s);
   // %File and %Procedure for this file's messages.
   MessageArgs messageArgs() const;
+  // Closes the connection, outside a transaction, when the file at the path
+  // is no longer the one it opened; the data version then moves on.
+  bool leaveReplacedFile();
 
   FileId id_;
   const StoreConfig& config_;

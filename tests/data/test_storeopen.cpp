@@ -249,6 +249,35 @@ class TestStoreOpen : public QObject {
     QCOMPARE(sink_.titles(), QStringList{QStringLiteral("Invalid Key")});
   }
 
+  // A window that had the file open sees changes made to the repaired file
+  // as changes (its list reads again), whether it asks before or after its
+  // own next use of the file.
+  void repairedByCopyCountsAsChanged_data() {
+    QTest::addColumn<bool>("usedFirst");
+    QTest::newRow("asked before its next use") << false;
+    QTest::newRow("asked after its next use") << true;
+  }
+  void repairedByCopyCountsAsChanged() {
+    QFETCH(bool, usedFirst);
+    fillNotes();
+    StoreContext other(config(), sink_);
+    QCOMPARE(byBook(other), expectedByBook());
+    FileManager& f = other.file(FileId::PNotas);
+    const qint64 before = f.dataVersion();
+    scribble(pnotas(), rootPage(pnotas(), "KeyBoek"));
+    StoreContext ctx(config(), sink_);
+    FileManager& g = ctx.file(FileId::PNotas);
+    QVERIFY(g.check());
+    QVERIFY(!damagedFiles().isEmpty());
+    QVERIFY(g.fetchRecord(2));
+    g.record().set(PNO::Book, QStringLiteral("Mark"));
+    QVERIFY(g.update());
+
+    if (usedFirst) QVERIFY(f.fetchRecord(3));
+    QVERIFY(f.dataVersion() != before);
+    QVERIFY(byBook(other).contains(QStringLiteral("2:Mark")));
+  }
+
   // Damage met while working (after this run already checked the file) is
   // repaired on the next use.
   void damageFoundAtWorkIsRepairedOnNextUse() {
