@@ -1,11 +1,12 @@
-// The pieces every window uses: the focus highlight and the date picker
-// (alone and from a form's date button).
+// The pieces every window uses: the focus highlight, the date picker
+// (alone and from a form's date button) and the list's position bar.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
@@ -14,6 +15,7 @@
 #include "WindowFixture.h"
 #include "data/Dates.h"
 #include "platform/Clock.h"
+#include "shell/windows/BrowseView.h"
 #include "shell/windows/DatePicker.h"
 #include "shell/windows/DialogUnits.h"
 #include "shell/windows/FocusHighlight.h"
@@ -28,6 +30,55 @@ class TestWindowParts : public QObject {
  private slots:
   void initTestCase() { platform::setFixedNow(QDateTime(QDate(2024, 2, 14), QTime(10, 0))); }
   void cleanupTestCase() { platform::setFixedNow(QDateTime()); }
+
+  // The list's position bar draws its groove from a cached image; what it
+  // shows must be exactly what a plain scroll bar shows, wherever the thumb
+  // is and however the bar was painted before.
+  void positionBarLooksLikeAScrollBar_data() {
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("otherPalette");
+    QTest::newRow("start") << 400 << 1000 << 0 << true << false;
+    QTest::newRow("middle") << 400 << 1000 << 500 << true << false;
+    QTest::newRow("end") << 400 << 1000 << 1000 << true << false;
+    QTest::newRow("huge range") << 534 << 999970 << 499985 << true << false;
+    QTest::newRow("short bar") << 60 << 100 << 40 << true << false;
+    QTest::newRow("nothing to scroll") << 400 << 0 << 0 << true << false;
+    QTest::newRow("disabled") << 400 << 1000 << 300 << false << false;
+    QTest::newRow("other palette") << 400 << 1000 << 700 << true << true;
+  }
+  void positionBarLooksLikeAScrollBar() {
+    QFETCH(int, height);
+    QFETCH(int, maximum);
+    QFETCH(int, value);
+    QFETCH(bool, enabled);
+    QFETCH(bool, otherPalette);
+    BrowseView view;
+    view.resize(300, height);
+    (void)view.grab();  // the view places its bar
+    QScrollBar* ours = view.positionBar();
+    QVERIFY(ours->height() > height / 2);
+    QScrollBar plain(Qt::Vertical);
+    plain.resize(ours->size());
+    const QPalette palette = otherPalette ? QPalette(QColor(40, 90, 160)) : ours->palette();
+    for (QScrollBar* bar : {ours, &plain}) {
+      bar->setRange(0, maximum);
+      bar->setPageStep(31);
+      // Painted once as it was first, so a cached groove has to follow.
+      bar->setValue(maximum / 3);
+      (void)bar->grab();
+      bar->setPalette(palette);
+      bar->setValue(value);
+      bar->setEnabled(enabled);
+    }
+    QCOMPARE(ours->style()->name(), QStringLiteral("fusion"));
+    const QImage a = ours->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage b = plain.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(a.size(), b.size());
+    QVERIFY(a == b);
+  }
 
   void focusHighlight_data() {
     QTest::addColumn<QString>("kind");
