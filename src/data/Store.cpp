@@ -586,6 +586,9 @@ void FileManager::cancelPrime() {
   if (!reserved_) return;
   const qint64 number = reserved_;
   reserved_ = 0;
+  // The reserved record is in the file now at the path, also when that
+  // replaced the one it was added to (a repair by copy takes it along).
+  leaveReplacedFile();
   if (!store_->isOpen()) {
     if (!ensureOpen()) return;
   }

@@ -249,6 +249,32 @@ class TestStoreOpen : public QObject {
     QCOMPARE(sink_.titles(), QStringList{QStringLiteral("Invalid Key")});
   }
 
+  // A number reserved before another window repaired the file by copy is
+  // released in the repaired file, where the copy took the reserved record.
+  void reservationReleasedInTheRepairedFile() {
+    fillNotes();
+    StoreContext other(config(), sink_);
+    FileManager& f = other.file(FileId::PNotas);
+    QVERIFY(f.prime());
+    QCOMPARE(f.reservedNumber(), 41);
+    {
+      // The reservation goes from the log into the file, where the damage is made.
+      sql::Connection c;
+      QCOMPARE(c.open(pnotas(), SQLITE_OPEN_READWRITE), SQLITE_OK);
+      QCOMPARE(c.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")), SQLITE_OK);
+    }
+    scribble(pnotas(), rootPage(pnotas(), "KeyBoek"));
+    StoreContext ctx(config(), sink_);
+    QVERIFY(ctx.file(FileId::PNotas).check());
+    QVERIFY(!damagedFiles().isEmpty());
+    QVERIFY(ctx.file(FileId::PNotas).fetchRecord(41));  // the copy holds it
+
+    f.cancelPrime();
+    StoreContext later(config(), sink_);
+    QCOMPARE(later.file(FileId::PNotas).fetchRecord(41).code(), Status::NotFound);
+    QCOMPARE(sink_.titles(), QStringList{QStringLiteral("Invalid Key")});
+  }
+
   // A window that had the file open sees changes made to the repaired file
   // as changes (its list reads again), whether it asks before or after its
   // own next use of the file.
