@@ -202,6 +202,7 @@ class TestReportEngine : public QObject {
     QTest::newRow("new, umask 002") << -1 << 002 << 0664;
     QTest::newRow("replaces 0640") << 0640 << 022 << 0640;
     QTest::newRow("replaces 0666") << 0666 << 022 << 0666;
+    QTest::newRow("replaces read-only 0444") << 0444 << 022 << 0444;
   }
   void pdfFileModeAsNormallyCreated() {
     QFETCH(int, existing);

@@ -38,7 +38,9 @@ namespace {
 // beside the target as any new file is made (0666 less the umask, the
 // folder's default ACL applied), so that the PDF is not left readable by
 // its owner only, as a temporary file would leave it; when it replaces a
-// file it takes that file's mode before anything is written to it. Removed
+// file it takes that file's mode before anything is written to it. While
+// it is written its owner may write it (the writer opens it again by name),
+// so a read-only mode is set by settle(), once it is written. Removed
 // unless kept.
 class OutputFile {
  public:
@@ -60,7 +62,12 @@ class OutputFile {
         name_ = name;
         struct stat st {};
         const bool replacing = ::stat(QFile::encodeName(target_.absoluteFilePath()).constData(), &st) == 0;
-        const bool moded = !replacing || ::fchmod(fd, st.st_mode & 07777) == 0;
+        bool moded = replacing || ::fstat(fd, &st) == 0;
+        if (moded) {
+          mode_ = mode_t(st.st_mode & 07777);
+          const mode_t writing = mode_ | S_IWUSR;
+          moded = (!replacing && writing == mode_) || ::fchmod(fd, writing) == 0;
+        }
         const int saved = errno;
         ::close(fd);
         if (moded) return true;
@@ -74,12 +81,19 @@ class OutputFile {
   }
   QString fileName() const { return name_; }
   QString errorString() const { return error_; }
+  // Gives the written file its mode where that is read-only.
+  bool settle() {
+    if ((mode_ & S_IWUSR) || ::chmod(QFile::encodeName(name_).constData(), mode_) == 0) return true;
+    error_ = QString::fromLocal8Bit(strerror(errno));
+    return false;
+  }
   void keep() { kept_ = true; }
 
  private:
   QFileInfo target_;
   QString name_;
   QString error_;
+  mode_t mode_ = 0;
   bool kept_ = false;
 };
 #else
@@ -94,6 +108,7 @@ class OutputFile {
   }
   QString fileName() const { return file_.fileName(); }
   QString errorString() const { return file_.errorString(); }
+  bool settle() { return true; }
   void keep() { file_.setAutoRemove(false); }
 
  private:
@@ -200,6 +215,9 @@ Status setPdfInfo(const QString& renderedPath, const QString& procedure, const Q
     return Status::error(Status::IO, QStringLiteral("The PDF file %1 could not be written: %2")
                                          .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(e.what())));
   }
+  if (!out.settle())
+    return Status::error(Status::IO, QStringLiteral("The PDF file %1 could not be written: %2")
+                                         .arg(QDir::toNativeSeparators(path), out.errorString()));
   if (std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
     return Status::error(Status::IO, QStringLiteral("The PDF file %1 could not be written: %2")
                                          .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(strerror(errno))));
