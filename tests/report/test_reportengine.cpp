@@ -192,6 +192,30 @@ class TestReportEngine : public QObject {
     QVERIFY(!QFile::exists(target));
   }
 
+  // A temporary folder that does not exist is an error, as it is for the
+  // page store: the rendered pages never go to the working folder instead.
+  void missingTemporaryFolderIsAnError() {
+    const QString gone = dir_.file(QStringLiteral("no-such-folder"));
+    const QString target = dir_.file(QStringLiteral("unwritten.pdf"));
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(gone));
+    const Status s = writePdf(pages_, QStringLiteral("PrintFixtureNotes"), target);
+    Status begun;
+    {
+      PdfPageWriter writer;
+      begun = writer.begin();
+    }
+    if (saved.isNull())
+      qunsetenv("TMPDIR");
+    else
+      qputenv("TMPDIR", saved);
+    QCOMPARE(s.code(), Status::IO);
+    QVERIFY2(s.text().contains(QDir::toNativeSeparators(gone)), qPrintable(s.text()));
+    QCOMPARE(begun.code(), Status::IO);
+    QVERIFY2(begun.text().contains(QDir::toNativeSeparators(gone)), qPrintable(begun.text()));
+    QVERIFY(!QFile::exists(target));
+  }
+
   // A written PDF is an ordinary file: a new one gets the mode the umask
   // leaves of 0666, one replacing a file keeps that file's mode.
   void pdfFileModeAsNormallyCreated_data() {

@@ -116,6 +116,22 @@ class OutputFile {
 };
 #endif
 
+// The system's temporary folder, named as set when it does not exist
+// (QDir::tempPath() then gives an empty path, which is the working folder),
+// so that the scratch file fails there instead of going elsewhere.
+QString temporaryFolder() {
+  const QString path = QDir::tempPath();
+  if (!path.isEmpty()) return path;
+  return QDir::cleanPath(qEnvironmentVariable("TMPDIR", QStringLiteral("/tmp")));
+}
+
+QString scratchPattern() { return QDir(temporaryFolder()).filePath(QStringLiteral("vellumstone-report-XXXXXX.pdf")); }
+
+Status noScratch(const QTemporaryFile& scratch) {
+  return Status::error(Status::IO, QStringLiteral("No scratch file for the PDF in %1: %2")
+                                       .arg(QDir::toNativeSeparators(temporaryFolder()), scratch.errorString()));
+}
+
 void setUp(QPdfWriter& writer) {
   writer.setResolution(int(kUnitsPerInch));
   writer.setPageSize(QPageSize(QPageSize::A4));
@@ -126,7 +142,7 @@ void setUp(QPdfWriter& writer) {
 }  // namespace
 
 struct PdfPageWriter::State {
-  QTemporaryFile scratch{QDir::temp().filePath(QStringLiteral("vellumstone-report-XXXXXX.pdf"))};
+  QTemporaryFile scratch{scratchPattern()};
   std::unique_ptr<QPdfWriter> writer;
   QPainter painter;
   int pages = 0;
@@ -138,9 +154,7 @@ PdfPageWriter::~PdfPageWriter() {
 }
 
 Status PdfPageWriter::begin() {
-  if (!state_->scratch.open())
-    return Status::error(Status::IO,
-                         QStringLiteral("No scratch file for the PDF: %1").arg(state_->scratch.errorString()));
+  if (!state_->scratch.open()) return noScratch(state_->scratch);
   state_->scratch.close();
   state_->writer = std::make_unique<QPdfWriter>(state_->scratch.fileName());
   setUp(*state_->writer);
@@ -226,9 +240,8 @@ Status setPdfInfo(const QString& renderedPath, const QString& procedure, const Q
 }
 
 Status writePdf(const PageSet& pages, const QString& procedure, const QString& path) {
-  QTemporaryFile scratch(QDir::temp().filePath(QStringLiteral("vellumstone-report-XXXXXX.pdf")));
-  if (!scratch.open())
-    return Status::error(Status::IO, QStringLiteral("No scratch file for the PDF: %1").arg(scratch.errorString()));
+  QTemporaryFile scratch(scratchPattern());
+  if (!scratch.open()) return noScratch(scratch);
   scratch.close();
   Status s = renderPdf(pages, scratch.fileName());
   if (!s) return s;

@@ -1,7 +1,8 @@
 // PDF output: the built pages written as a PDF file.
 //
 // QPdfWriter renders the pages (deflate-compressed content streams) into a
-// scratch file; QPDF then replaces the document information — Creator
+// scratch file in the system's temporary folder (one that does not exist is
+// an error, never the working folder); QPDF then replaces the document information — Creator
 // "Vellumstone", Producer and Subject the report procedure's name, Author
 // and Keywords empty, Title kPdfTitle — drops the writer's XMP metadata so
 // that no other title or producer is left in the file, keeps the compressed
