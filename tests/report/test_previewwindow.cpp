@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include "ReportWorld.h"
 #include "Resources.h"
 #include "shell/report/PageStore.h"
 #include "shell/report/PreviewWindow.h"
@@ -189,11 +190,7 @@ class TestPreviewWindow : public QObject {
   void unreadablePageIsToldOnce() {
     if (!QFileInfo::exists(QStringLiteral("/proc/self/fd"))) QSKIP("needs /proc to reach the scratch file");
     QTRY_VERIFY(preview_->paintedPages() > 0);
-    QString held;
-    const QString folder = QFileInfo(scratch_.path()).canonicalFilePath();
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QString& fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
-      if (QFileInfo(fds.filePath(fd)).symLinkTarget().startsWith(folder + u'/')) held = fds.filePath(fd);
+    const QString held = test::openFileIn(scratch_.path());
     QVERIFY(!held.isEmpty());
     QFile wipe(held);
     QVERIFY(wipe.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -13,6 +13,7 @@
 
 #include "FixtureReport.h"
 #include "PdfTools.h"
+#include "ReportWorld.h"
 #include "platform/Clock.h"
 #include "shell/report/OutputChoice.h"
 #include "shell/report/PreviewWindow.h"
@@ -40,17 +41,12 @@ W* window() {
 class TestReportProcedure : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<test::TempWorkdir> dir_;
-  std::unique_ptr<test::ScriptedSink> sink_;
-  std::unique_ptr<test::ScriptedDialogs> dialogs_;
-  std::unique_ptr<QSettings> ini_;
-  Environment env_;
-  std::unique_ptr<Context> ctx_;
+  std::unique_ptr<test::ReportWorld> w_;
   bool done_ = false;
 
   void call(const QVariantList& args, QWidget* caller = nullptr) {
     done_ = false;
-    Procedures::call(*ctx_, QStringLiteral("PrintFixtureNotes"), caller, args, [this] { done_ = true; });
+    Procedures::call(w_->ctx, QStringLiteral("PrintFixtureNotes"), caller, args, [this] { done_ = true; });
   }
   OutputChoice* choose(Output output) {
     OutputChoice* choice = window<OutputChoice>();
@@ -61,11 +57,11 @@ class TestReportProcedure : public QObject {
   }
   QStringList kinds() const {
     QStringList k;
-    for (const auto& s : dialogs_->shown) k << s.kind;
+    for (const auto& s : w_->dialogs.shown) k << s.kind;
     return k;
   }
   QStringList pdfsIn() const {
-    return QDir(dir_->path()).entryList({QStringLiteral("*.pdf"), QStringLiteral("*.PDF")});
+    return QDir(w_->dir.path()).entryList({QStringLiteral("*.pdf"), QStringLiteral("*.PDF")});
   }
 
  private slots:
@@ -75,16 +71,8 @@ class TestReportProcedure : public QObject {
   }
 
   void init() {
-    dir_ = std::make_unique<test::TempWorkdir>();
-    sink_ = std::make_unique<test::ScriptedSink>();
-    dialogs_ = std::make_unique<test::ScriptedDialogs>();
-    ini_ = std::make_unique<QSettings>(dir_->file(QStringLiteral("Vellumstone.INI")), QSettings::IniFormat);
-    env_ = Environment{};
-    env_.store.folder = dir_->path();
-    env_.sink = sink_.get();
-    env_.ini = ini_.get();
-    ctx_ = std::make_unique<Context>(env_, QStringLiteral("BrowsePNotas"), 50000);
-    FileManager& notes = ctx_->file(FileId::PNotas);
+    w_ = std::make_unique<test::ReportWorld>();
+    FileManager& notes = w_->ctx.file(FileId::PNotas);
     notes.open();
     for (int i = 1; i <= 3; ++i) {
       QVERIFY(notes.prime().isOk());
@@ -99,8 +87,7 @@ class TestReportProcedure : public QObject {
   void cleanup() {
     for (QWidget* w : QApplication::topLevelWidgets()) w->close();
     QTRY_VERIFY(done_ || !window<PreviewWindow>());
-    ctx_.reset();
-    dialogs_.reset();  // before the next test installs its own
+    w_.reset();  // its dialogs before the next test installs its own
   }
 
   void outputChoiceCancelledEndsWithoutOutput() {
@@ -126,10 +113,10 @@ class TestReportProcedure : public QObject {
     QVERIFY(list.isEnabled());
     QVERIFY(!window<ProgressWindow>());
     QVERIFY(!window<PreviewWindow>());
-    QVERIFY(dialogs_->shown.isEmpty());
-    QVERIFY(sink_->shown.isEmpty());
-    QCOMPARE(ctx_->store().procedure(), QString());
-    QVERIFY(ini_->childGroups().contains(QStringLiteral("PrintFixtureNotes")));
+    QVERIFY(w_->dialogs.shown.isEmpty());
+    QVERIFY(w_->sink.shown.isEmpty());
+    QCOMPARE(w_->ctx.store().procedure(), QString());
+    QVERIFY(w_->ini.childGroups().contains(QStringLiteral("PrintFixtureNotes")));
   }
 
   void progressCancelledEndsWithoutOutput() {
@@ -144,7 +131,7 @@ class TestReportProcedure : public QObject {
     QTest::qWait(250);  // two ticks would have ended the walk
     QVERIFY(!window<PreviewWindow>());
     QVERIFY(pdfsIn().isEmpty());
-    QVERIFY(dialogs_->shown.isEmpty());
+    QVERIFY(w_->dialogs.shown.isEmpty());
   }
 
   void previewOpensAtPageOneAndLeavingWritesNothing() {
@@ -175,36 +162,36 @@ class TestReportProcedure : public QObject {
 
     preview->action(QStringLiteral("E&xit"))->trigger();
     QVERIFY(done_);
-    QVERIFY(dialogs_->shown.isEmpty());
+    QVERIFY(w_->dialogs.shown.isEmpty());
     QVERIFY(pdfsIn().isEmpty());
-    ini_->beginGroup(QStringLiteral("_PreviewWindow_"));
-    QCOMPARE(ini_->value(QStringLiteral("Maximize")).toString(), QStringLiteral("Yes"));
-    ini_->endGroup();
+    w_->ini.beginGroup(QStringLiteral("_PreviewWindow_"));
+    QCOMPARE(w_->ini.value(QStringLiteral("Maximize")).toString(), QStringLiteral("Yes"));
+    w_->ini.endGroup();
   }
 
   void pdfOutputAppendsExtension() {
     platform::setFixedNow(QDateTime(QDate(2026, 12, 18), QTime(9, 5)));
-    dialogs_->fileNames << dir_->file(QStringLiteral("notes"));
+    w_->dialogs.fileNames << w_->dir.file(QStringLiteral("notes"));
     call({2});
     QVERIFY(choose(Output::Pdf));
     QTRY_VERIFY(window<PreviewWindow>());
     window<PreviewWindow>()->action(QStringLiteral("&Print"))->trigger();
     QVERIFY(done_);
     QCOMPARE(kinds(), QStringList{QStringLiteral("save")});
-    QCOMPARE(dialogs_->shown[0].title, QStringLiteral("Save PDF File"));
-    QCOMPARE(dialogs_->shown[0].text, QStringLiteral("PDF (*.PDF);;All (*.*)"));
+    QCOMPARE(w_->dialogs.shown[0].title, QStringLiteral("Save PDF File"));
+    QCOMPARE(w_->dialogs.shown[0].text, QStringLiteral("PDF (*.PDF);;All (*.*)"));
     QCOMPARE(pdfsIn(), QStringList{QStringLiteral("notes.PDF")});
-    const QString text = test::pdfPages(dir_->file(QStringLiteral("notes.PDF"))).join(u'\f');
+    const QString text = test::pdfPages(w_->dir.file(QStringLiteral("notes.PDF"))).join(u'\f');
     QVERIFY(!text.contains(QStringLiteral("Book1")));
     QVERIFY(text.contains(QStringLiteral("Book2 - Chapter: 2")));
     QVERIFY(text.contains(QStringLiteral("Note3 line 005")));
-    QCOMPARE(test::pdfInfo(dir_->file(QStringLiteral("notes.PDF"))).value(QStringLiteral("Producer")),
+    QCOMPARE(test::pdfInfo(w_->dir.file(QStringLiteral("notes.PDF"))).value(QStringLiteral("Producer")),
              QStringLiteral("PrintFixtureNotes"));
     platform::setFixedNow(QDateTime());
   }
 
   void cancelledOrFailedOutputStaysInPreview() {
-    dialogs_->fileNames << QString() << dir_->file(QStringLiteral("no/such/folder/notes"));
+    w_->dialogs.fileNames << QString() << w_->dir.file(QStringLiteral("no/such/folder/notes"));
     call({1});
     QVERIFY(choose(Output::Printer));
     QTRY_VERIFY(window<PreviewWindow>());
@@ -214,8 +201,9 @@ class TestReportProcedure : public QObject {
     preview->action(QStringLiteral("&Print"))->trigger();       // no printer answer: cancelled
     QCOMPARE(kinds(), (QStringList{QStringLiteral("save"), QStringLiteral("save"), QStringLiteral("notice"),
                                    QStringLiteral("printer")}));
-    QCOMPARE(dialogs_->shown[2].title, QStringLiteral("PDF File Not Written"));
-    QVERIFY2(dialogs_->shown[2].text.startsWith(QStringLiteral("Cannot write in ")), qPrintable(dialogs_->shown[2].text));
+    QCOMPARE(w_->dialogs.shown[2].title, QStringLiteral("PDF File Not Written"));
+    QVERIFY2(w_->dialogs.shown[2].text.startsWith(QStringLiteral("Cannot write in ")),
+             qPrintable(w_->dialogs.shown[2].text));
     QVERIFY(!done_);
     QVERIFY(preview->isVisible());
     preview->close();
@@ -224,14 +212,14 @@ class TestReportProcedure : public QObject {
   }
 
   void printerGetsThePages() {
-    dialogs_->printerAnswers << true;
-    dialogs_->printerOutputFile = dir_->file(QStringLiteral("printed.pdf"));
+    w_->dialogs.printerAnswers << true;
+    w_->dialogs.printerOutputFile = w_->dir.file(QStringLiteral("printed.pdf"));
     call({1});
     QVERIFY(choose(Output::Printer));
     QTRY_VERIFY(window<PreviewWindow>());
     window<PreviewWindow>()->action(QStringLiteral("&Print"))->trigger();
     QVERIFY(done_);
-    const QStringList pages = test::pdfPages(dialogs_->printerOutputFile);
+    const QStringList pages = test::pdfPages(w_->dialogs.printerOutputFile);
     QVERIFY(!pages.isEmpty());
     QVERIFY(pages.join(u'\f').contains(QStringLiteral("Book1 - Chapter: 1")));
   }
@@ -253,13 +241,13 @@ class TestReportProcedure : public QObject {
       report::ReportRun::start(one, std::move(call));
     });
     done_ = false;
-    Procedures::call(*ctx_, QStringLiteral("PrintOneFixtureNote"), nullptr, args, [this] { done_ = true; });
+    Procedures::call(w_->ctx, QStringLiteral("PrintOneFixtureNote"), nullptr, args, [this] { done_ = true; });
     QVERIFY(choose(Output::Pdf));
     QTRY_VERIFY(done_);
-    QCOMPARE(sink_->titles(), QStringList{QStringLiteral("No Records")});
-    QCOMPARE(sink_->shown[0].text, QStringLiteral("There are no records available to process."));
+    QCOMPARE(w_->sink.titles(), QStringList{QStringLiteral("No Records")});
+    QCOMPARE(w_->sink.shown[0].text, QStringLiteral("There are no records available to process."));
     QVERIFY(!window<PreviewWindow>());
-    QVERIFY(dialogs_->shown.isEmpty());
+    QVERIFY(w_->dialogs.shown.isEmpty());
     QVERIFY(pdfsIn().isEmpty());
   }
 
@@ -274,10 +262,10 @@ class TestReportProcedure : public QObject {
     });
     done_ = false;
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("Loc:Unbound")));
-    Procedures::call(*ctx_, QStringLiteral("PrintBrokenFixture"), nullptr, {1}, [this] { done_ = true; });
+    Procedures::call(w_->ctx, QStringLiteral("PrintBrokenFixture"), nullptr, {1}, [this] { done_ = true; });
     QVERIFY(done_);
     QCOMPARE(kinds(), QStringList{QStringLiteral("notice")});
-    QVERIFY(dialogs_->shown[0].text.contains(QStringLiteral("local 'Loc:Unbound' is not bound")));
+    QVERIFY(w_->dialogs.shown[0].text.contains(QStringLiteral("local 'Loc:Unbound' is not bound")));
     QVERIFY(!window<ProgressWindow>());
   }
 
@@ -285,16 +273,16 @@ class TestReportProcedure : public QObject {
     const ReportConfig* config = findReport(QStringLiteral("printfixturenotes"));
     QVERIFY(config);
     QString error;
-    const QString pdf = dir_->file(QStringLiteral("cli.pdf"));
-    QCOMPARE(runReportToPdf(*config, ctx_->store(), {QStringLiteral("3")}, pdf, &error), 0);
+    const QString pdf = w_->dir.file(QStringLiteral("cli.pdf"));
+    QCOMPARE(runReportToPdf(*config, w_->ctx.store(), {QStringLiteral("3")}, pdf, &error), 0);
     QVERIFY(test::pdfPages(pdf).join(u'\f').contains(QStringLiteral("Book3 - Chapter: 3")));
-    QCOMPARE(
-        runReportToPdf(*config, ctx_->store(), {QStringLiteral("4")}, dir_->file(QStringLiteral("none.pdf")), &error),
-        3);
-    QVERIFY(!QFile::exists(dir_->file(QStringLiteral("none.pdf"))));
-    QCOMPARE(runReportToPdf(*config, ctx_->store(), {QStringLiteral("x")}, pdf, &error), 1);
+    QCOMPARE(runReportToPdf(*config, w_->ctx.store(), {QStringLiteral("4")}, w_->dir.file(QStringLiteral("none.pdf")),
+                            &error),
+             3);
+    QVERIFY(!QFile::exists(w_->dir.file(QStringLiteral("none.pdf"))));
+    QCOMPARE(runReportToPdf(*config, w_->ctx.store(), {QStringLiteral("x")}, pdf, &error), 1);
     QVERIFY(error.contains(QStringLiteral("is not a valid number")));
-    QVERIFY(sink_->shown.isEmpty());
+    QVERIFY(w_->sink.shown.isEmpty());
   }
 
   void processVisitsEveryRecordInKeyOrder() {
@@ -310,15 +298,15 @@ class TestReportProcedure : public QObject {
     p.perRecord = [](Context&, FileManager& f) { seen << f.record().number(PNO::RecNumber); };
     defineProcess(p);
     done_ = false;
-    Procedures::call(*ctx_, QStringLiteral("FixtureProcess"), nullptr, {}, [this] { done_ = true; });
+    Procedures::call(w_->ctx, QStringLiteral("FixtureProcess"), nullptr, {}, [this] { done_ = true; });
     ProgressWindow* progress = window<ProgressWindow>();
     QVERIFY(progress);
     QCOMPARE(progress->windowTitle(), QStringLiteral("Processing Records"));
     QCOMPARE(progress->percentText(), QStringLiteral("0% Completed"));
     QTRY_VERIFY(done_);
     QCOMPARE(seen, (QList<qint64>{1, 3}));
-    QCOMPARE(ctx_->callResponse, Response::Completed);
-    QVERIFY(sink_->shown.isEmpty());
+    QCOMPARE(w_->ctx.callResponse, Response::Completed);
+    QVERIFY(w_->sink.shown.isEmpty());
   }
 
   void processCancelledOrEmpty_data() {
@@ -344,12 +332,12 @@ class TestReportProcedure : public QObject {
     p.perRecord = [](Context&, FileManager&) { ++visited; };
     defineProcess(p);
     done_ = false;
-    Procedures::call(*ctx_, QStringLiteral("FixtureProcess2"), nullptr, {}, [this] { done_ = true; });
+    Procedures::call(w_->ctx, QStringLiteral("FixtureProcess2"), nullptr, {}, [this] { done_ = true; });
     if (cancel) window<ProgressWindow>()->cancelButton()->click();
     QTRY_VERIFY(done_);
     QCOMPARE(visited, 0);
-    QTEST(sink_->titles(), "messages");
-    QTEST(int(ctx_->callResponse), "response");
+    QTEST(w_->sink.titles(), "messages");
+    QTEST(int(w_->ctx.callResponse), "response");
   }
 
   // The built pages are kept in a scratch file; when they cannot be read
@@ -365,7 +353,7 @@ class TestReportProcedure : public QObject {
   void unreadablePagesAreNeverOutput() {
     if (!QFileInfo::exists(QStringLiteral("/proc/self/fd"))) QSKIP("needs /proc to reach the scratch file");
     QFETCH(QString, item);
-    FileManager& notes = ctx_->file(FileId::PNotas);
+    FileManager& notes = w_->ctx.file(FileId::PNotas);
     notes.open();
     for (int i = 0; i < 6; ++i) {
       QVERIFY(notes.prime().isOk());
@@ -377,19 +365,16 @@ class TestReportProcedure : public QObject {
     const QString folder = QFileInfo(scratch.path()).canonicalFilePath();
     const QByteArray saved = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(folder));
-    dialogs_->printerAnswers << true;
-    dialogs_->printerOutputFile = QDir(folder).filePath(QStringLiteral("printed.pdf"));
-    dialogs_->fileNames << dir_->file(QStringLiteral("notes"));
+    w_->dialogs.printerAnswers << true;
+    w_->dialogs.printerOutputFile = QDir(folder).filePath(QStringLiteral("printed.pdf"));
+    w_->dialogs.fileNames << w_->dir.file(QStringLiteral("notes"));
     call({1});
     QVERIFY(choose(Output::Printer));
     QTRY_VERIFY(window<PreviewWindow>());
     qputenv("TMPDIR", saved);
 
     // The scratch file loses its pages, as a full or failing disk would lose them.
-    QString held;
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QString& fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
-      if (QFileInfo(fds.filePath(fd)).symLinkTarget().startsWith(folder + u'/')) held = fds.filePath(fd);
+    const QString held = test::openFileIn(folder);
     QVERIFY(!held.isEmpty());
     QFile wipe(held);
     QVERIFY(wipe.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -398,9 +383,9 @@ class TestReportProcedure : public QObject {
     PreviewWindow* preview = window<PreviewWindow>();
     preview->action(item)->trigger();
     QTEST(kinds(), "asked");
-    QTEST(dialogs_->shown.last().title, "title");
-    QVERIFY2(dialogs_->shown.last().text.contains(QStringLiteral("could not be read back")),
-             qPrintable(dialogs_->shown.last().text));
+    QTEST(w_->dialogs.shown.last().title, "title");
+    QVERIFY2(w_->dialogs.shown.last().text.contains(QStringLiteral("could not be read back")),
+             qPrintable(w_->dialogs.shown.last().text));
     QVERIFY(!done_);
     QVERIFY(preview->isVisible());
     QVERIFY(pdfsIn().isEmpty());
@@ -419,7 +404,7 @@ class TestReportProcedure : public QObject {
   void chosenPagesGoToThePdf() {
     QFETCH(QString, item);
     QFETCH(QList<int>, pages);
-    FileManager& notes = ctx_->file(FileId::PNotas);
+    FileManager& notes = w_->ctx.file(FileId::PNotas);
     notes.open();
     for (int i = 0; i < 3; ++i) {
       QVERIFY(notes.prime().isOk());
@@ -429,22 +414,22 @@ class TestReportProcedure : public QObject {
     notes.close();
     platform::setFixedNow(QDateTime(QDate(2026, 12, 18), QTime(9, 5)));
     QString error;
-    const QString whole = dir_->file(QStringLiteral("whole.pdf"));
-    QCOMPARE(runReportToPdf(*findReport(QStringLiteral("PrintFixtureNotes")), ctx_->store(), {1}, whole, &error), 0);
+    const QString whole = w_->dir.file(QStringLiteral("whole.pdf"));
+    QCOMPARE(runReportToPdf(*findReport(QStringLiteral("PrintFixtureNotes")), w_->ctx.store(), {1}, whole, &error), 0);
     const QStringList all = test::pdfPages(whole);
     QVERIFY(all.size() >= 4);
     QStringList want;
     for (int i : pages) want << all[i];
     if (pages.isEmpty()) want = all;
 
-    dialogs_->fileNames << dir_->file(QStringLiteral("chosen"));
+    w_->dialogs.fileNames << w_->dir.file(QStringLiteral("chosen"));
     call({1});
     QVERIFY(choose(Output::Pdf));
     QTRY_VERIFY(window<PreviewWindow>());
     window<PreviewWindow>()->setPagesToPrint(QStringLiteral("2,4"));
     window<PreviewWindow>()->action(item)->trigger();
     QVERIFY(done_);
-    QCOMPARE(test::pdfPages(dir_->file(QStringLiteral("chosen.PDF"))), want);
+    QCOMPARE(test::pdfPages(w_->dir.file(QStringLiteral("chosen.PDF"))), want);
     platform::setFixedNow(QDateTime());
   }
 
@@ -459,21 +444,22 @@ class TestReportProcedure : public QObject {
   void appendedNameIsNotReplacedUnasked() {
     QFETCH(int, answer);
     QFETCH(bool, replaced);
-    const QString existing = dir_->file(QStringLiteral("notes.PDF"));
+    const QString existing = w_->dir.file(QStringLiteral("notes.PDF"));
     {
       QFile f(existing);
       QVERIFY(f.open(QIODevice::WriteOnly));
       f.write("an earlier report");
     }
-    dialogs_->fileNames << dir_->file(QStringLiteral("notes"));
-    dialogs_->answers << Answer(answer);
+    w_->dialogs.fileNames << w_->dir.file(QStringLiteral("notes"));
+    w_->dialogs.answers << Answer(answer);
     call({1});
     QVERIFY(choose(Output::Pdf));
     QTRY_VERIFY(window<PreviewWindow>());
     window<PreviewWindow>()->action(QStringLiteral("&Print"))->trigger();
     QCOMPARE(kinds(), (QStringList{QStringLiteral("save"), QStringLiteral("question")}));
-    QCOMPARE(dialogs_->shown[1].title, QStringLiteral("Save PDF File"));
-    QVERIFY2(dialogs_->shown[1].text.contains(QDir::toNativeSeparators(existing)), qPrintable(dialogs_->shown[1].text));
+    QCOMPARE(w_->dialogs.shown[1].title, QStringLiteral("Save PDF File"));
+    QVERIFY2(w_->dialogs.shown[1].text.contains(QDir::toNativeSeparators(existing)),
+             qPrintable(w_->dialogs.shown[1].text));
     QCOMPARE(done_, replaced);
     QFile f(existing);
     QVERIFY(f.open(QIODevice::ReadOnly));

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "FixtureReport.h"
+#include "ReportWorld.h"
 #include "data/Fields.h"
 #include "shell/report/OutputChoice.h"
 #include "shell/report/ProcessProcedure.h"
@@ -43,16 +44,11 @@ void visit() {
 class TestWalkFailures : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<test::TempWorkdir> dir_;
-  std::unique_ptr<test::ScriptedSink> sink_;
-  std::unique_ptr<test::ScriptedDialogs> dialogs_;
-  std::unique_ptr<QSettings> ini_;
-  Environment env_;
-  std::unique_ptr<Context> ctx_;
+  std::unique_ptr<test::ReportWorld> w_;
 
   bool run(const QString& procedure, const QVariantList& args = {}) {
     bool done = false;
-    Procedures::call(*ctx_, procedure, nullptr, args, [&done] { done = true; });
+    Procedures::call(w_->ctx, procedure, nullptr, args, [&done] { done = true; });
     for (QWidget* w : QApplication::topLevelWidgets())  // a report's output choice: "Print"
       if (auto* c = qobject_cast<report::OutputChoice*>(w); c && c->isVisible()) c->okButton()->click();
     return QTest::qWaitFor([&done] { return done; }, 30000);
@@ -85,30 +81,21 @@ class TestWalkFailures : public QObject {
   }
 
   void init() {
-    dir_ = std::make_unique<test::TempWorkdir>();
-    sink_ = std::make_unique<test::ScriptedSink>();
-    dialogs_ = std::make_unique<test::ScriptedDialogs>();
-    ini_ = std::make_unique<QSettings>(dir_->file(QStringLiteral("Vellumstone.INI")), QSettings::IniFormat);
-    env_ = Environment{};
-    env_.store.folder = dir_->path();
-    env_.sink = sink_.get();
-    env_.ini = ini_.get();
-    ctx_ = std::make_unique<Context>(env_, QStringLiteral("BrowsePNotas"), 50000);
-    FileManager& notes = ctx_->file(FileId::PNotas);
+    w_ = std::make_unique<test::ReportWorld>();
+    FileManager& notes = w_->ctx.file(FileId::PNotas);
     notes.open();
     for (int i = 0; i < 150; ++i) {  // more than one batch
       QVERIFY(notes.prime().isOk());
       QVERIFY(notes.insert().isOk());
     }
     notes.close();
-    dbPath = dir_->file(QStringLiteral("PNotas.db"));
+    dbPath = w_->dir.file(QStringLiteral("PNotas.db"));
     visited = 0;
   }
 
   void cleanup() {
     for (QWidget* w : QApplication::topLevelWidgets()) w->close();
-    ctx_.reset();
-    dialogs_.reset();
+    w_.reset();
   }
 
   // The file fails under the walk: the person is told once, with the
@@ -126,18 +113,18 @@ class TestWalkFailures : public QObject {
     QFETCH(QString, procedure);
     QVERIFY(run(procedure, {1}));
     QVERIFY(visited > 0 && visited < 150);
-    QCOMPARE(dialogs_->shown.size(), 1);
-    QCOMPARE(dialogs_->shown[0].kind, QStringLiteral("notice"));
-    QTEST(dialogs_->shown[0].title, "caption");
-    QVERIFY(!dialogs_->shown[0].text.isEmpty());
-    QVERIFY(sink_->shown.isEmpty());
+    QCOMPARE(w_->dialogs.shown.size(), 1);
+    QCOMPARE(w_->dialogs.shown[0].kind, QStringLiteral("notice"));
+    QTEST(w_->dialogs.shown[0].title, "caption");
+    QVERIFY(!w_->dialogs.shown[0].text.isEmpty());
+    QVERIFY(w_->sink.shown.isEmpty());
   }
 
   void noRecordsIsShownOnce() {
     QVERIFY(run(QStringLiteral("ProcessOfNone")));
-    QCOMPARE(sink_->titles(), QStringList{QStringLiteral("No Records")});
+    QCOMPARE(w_->sink.titles(), QStringList{QStringLiteral("No Records")});
     QCOMPARE(visited, 0);
-    QCOMPARE(ctx_->callResponse, Response::Completed);
+    QCOMPARE(w_->ctx.callResponse, Response::Completed);
   }
 };
 
