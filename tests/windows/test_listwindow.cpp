@@ -22,6 +22,28 @@
 using namespace vs;
 using vs::test::WindowFixture;
 
+namespace {
+
+// A stand-in for the program's frame: windows started on `env` open in its
+// MDI area for as long as it lives.
+struct AreaFrame {
+  QMainWindow frame;
+  QMdiArea& area = *new QMdiArea(&frame);
+  Environment& env;
+  explicit AreaFrame(Environment& e, QSize size = {900, 700}, const QFont& font = {}) : env(e) {
+    if (font != QFont()) area.setFont(font);
+    frame.setCentralWidget(&area);
+    frame.resize(size);
+    frame.show();
+    env.area = &area;
+  }
+  ~AreaFrame() { env.area = nullptr; }
+  AreaFrame(const AreaFrame&) = delete;
+  AreaFrame& operator=(const AreaFrame&) = delete;
+};
+
+}  // namespace
+
 class TestListWindow : public QObject {
   Q_OBJECT
 
@@ -351,12 +373,8 @@ class TestListWindow : public QObject {
   }
 
   void insideTheFramesArea() {
-    QMainWindow frame;
-    auto& area = *new QMdiArea(&frame);
-    frame.setCentralWidget(&area);
-    frame.resize(900, 700);
-    frame.show();
-    f->env.area = &area;
+    AreaFrame frame(f->env);
+    QMdiArea& area = frame.area;
     f->addBooks(FileId::NTBooks, {"Mark"});
     ListWindow* list = nullptr;
     Procedures::start(f->env, QStringLiteral("NTBooks"), 25000);
@@ -364,7 +382,7 @@ class TestListWindow : public QObject {
     list = qobject_cast<ListWindow*>(area.subWindowList().first()->widget());
     QVERIFY(list);
     QCOMPARE(area.subWindowList().first()->windowTitle(), QStringLiteral("Browse the NTBooks file"));
-    QTRY_COMPARE(frame.statusBar()->currentMessage(), QStringLiteral("Browsing the NTBooks file"));
+    QTRY_COMPARE(frame.frame.statusBar()->currentMessage(), QStringLiteral("Browsing the NTBooks file"));
     QTest::keyClick(list->view(), Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(area.subWindowList().size(), 2);  // the form too
     auto* form = qobject_cast<FormWindow*>(area.subWindowList().last()->widget());
@@ -384,18 +402,13 @@ class TestListWindow : public QObject {
     list->findChild<QPushButton*>(QStringLiteral("close"))->click();
     QTRY_VERIFY(area.subWindowList().isEmpty());
     QVERIFY(f->ini->childGroups().contains(QStringLiteral("NTBooks"), Qt::CaseInsensitive));
-    f->env.area = nullptr;
   }
 
   // Inside the frame's area too a window is never smaller than designed,
   // not even when its stored size is.
   void notSmallerThanDesignedInTheArea() {
-    QMainWindow frame;
-    auto& area = *new QMdiArea(&frame);
-    frame.setCentralWidget(&area);
-    frame.resize(900, 700);
-    frame.show();
-    f->env.area = &area;
+    AreaFrame frame(f->env);
+    QMdiArea& area = frame.area;
     f->ini->beginGroup(QStringLiteral("NTBooks"));
     f->ini->setValue(QStringLiteral("Maximize"), QStringLiteral("No"));
     f->ini->setValue(QStringLiteral("Width"), 20);
@@ -410,19 +423,13 @@ class TestListWindow : public QObject {
              qPrintable(QStringLiteral("%1x%2").arg(inside.width()).arg(inside.height())));
     sub->resize(50, 50);
     QVERIFY(sub->contentsRect().width() >= designed.width() && sub->contentsRect().height() >= designed.height());
-    f->env.area = nullptr;
   }
 
   // In the frame's area the stored state is the sub-window's geometry in
   // dialog units of the window's own font, whatever font the area has.
   void windowStateInTheAreaInTheWindowsUnits() {
-    QMainWindow frame;
-    auto& area = *new QMdiArea(&frame);
-    area.setFont(QFont(QStringLiteral("DejaVu Sans"), 20));
-    frame.setCentralWidget(&area);
-    frame.resize(1200, 900);
-    frame.show();
-    f->env.area = &area;
+    AreaFrame frame(f->env, {1200, 900}, QFont(QStringLiteral("DejaVu Sans"), 20));
+    QMdiArea& area = frame.area;
     Procedures::start(f->env, QStringLiteral("NTBooks"), 25000);
     QMdiSubWindow* sub = area.subWindowList().first();
     auto* list = qobject_cast<ListWindow*>(sub->widget());
@@ -439,7 +446,6 @@ class TestListWindow : public QObject {
     Procedures::start(f->env, QStringLiteral("NTBooks"), 25000);  // and back
     QVERIFY(qAbs(area.subWindowList().first()->width() - placed.width()) <= 2);
     QVERIFY(qAbs(area.subWindowList().first()->height() - placed.height()) <= 2);
-    f->env.area = nullptr;
   }
 
   // An insert whose form never answered completed leaves no record behind,
