@@ -56,24 +56,33 @@ Status fetchByNumber(FileManager& f, qint64 recno) {
   return f.fetch(key);
 }
 
+// Every FIELD=VALUE from args[from] on, each a value its field holds as it
+// is; nothing is cut or clamped on its way into the record.
 bool parseAssignments(const FileDef& d, const QStringList& args, qsizetype from, std::vector<Assignment>* out,
                       QString* error) {
   for (qsizetype i = from; i < args.size(); ++i) {
     Assignment a;
     if (!parseAssignment(d, args[i], &a, error)) return false;
-    QVariant v;
-    if (!parseFieldValue(d.fields[size_t(a.field)], a.text, &v, error)) {
-      *error = d.qualifiedField(a.field) + QStringLiteral(": ") + *error;
-      return false;
-    }
-    // Other numbers are kept within their field as the forms keep them; a
-    // record number kept so would name another record (or the highest one,
-    // after which no record can be numbered). 0 asks for the next number.
     const FieldDef& f = d.fields[size_t(a.field)];
-    if (a.field == d.recordNumberField() && (v.toLongLong() < 0 || v.toLongLong() > f.maxValue())) {
-      *error = QStringLiteral("%1: %2 is not a record number (1 to %3, or 0 for the next one)")
-                   .arg(d.qualifiedField(a.field), a.text.trimmed())
-                   .arg(f.maxValue());
+    QVariant v;
+    bool fits = parseFieldValue(f, a.text, &v, error);
+    if (fits && a.field == d.recordNumberField()) {
+      // A record number names the record. The highest one the field holds
+      // is refused too: numbering goes on from the highest record, and
+      // after that one no record could be numbered. 0 asks for the next.
+      const qint64 n = v.toLongLong();
+      if (n < 0 || n >= f.maxValue()) {
+        *error = QStringLiteral("%1 is not a record number (1 to %2, or 0 for the next one)%3")
+                     .arg(a.text.trimmed())
+                     .arg(f.maxValue() - 1)
+                     .arg(n == f.maxValue() ? QStringLiteral("; no record could be numbered after it") : QString());
+        fits = false;
+      }
+    } else if (fits) {
+      fits = fitsField(f, a.text, v, error);
+    }
+    if (!fits) {
+      *error = d.qualifiedField(a.field) + QStringLiteral(": ") + *error;
       return false;
     }
     out->push_back(a);
@@ -263,10 +272,23 @@ int cmdCheck(StoreContext& ctx, const QStringList& args) {
   return rc;
 }
 
+// What a question says without the question: its last line, or in a
+// one-line text its last sentence ("... Try Again?").
+QString withoutQuestion(const QString& text) {
+  if (!text.endsWith(QLatin1Char('?'))) return text;
+  qsizetype cut = text.lastIndexOf(QLatin1Char('\n'));
+  if (cut < 0) {
+    cut = text.lastIndexOf(QLatin1String(". "));
+    cut = cut < 0 ? 0 : cut + 1;
+  }
+  return text.left(cut);
+}
+
 }  // namespace
 
 Answer StderrSink::show(const Message& m) {
-  const QByteArray b = (m.title + QStringLiteral(": ") + m.text + QLatin1Char('\n')).toUtf8();
+  const QString text = m.severity == Severity::Question ? withoutQuestion(m.text) : m.text;
+  const QByteArray b = (text.isEmpty() ? m.title : m.title + QStringLiteral(": ") + text).toUtf8() + '\n';
   std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
   std::fflush(stderr);
   if (m.severity == Severity::Fatal) fatal_ = true;

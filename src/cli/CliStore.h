@@ -1,12 +1,13 @@
 // The store commands of vellumstone-cli: files, add, get, set, delete, list
 // and check, over the program's own store (dictionary, buffers, numbering,
-// cutting, transactions and messages).
+// transactions and messages).
 //
 // runStoreCommand takes the arguments after the global options ("add",
-// "PNotas", "PNO:Book=Romans", ...) and the working folder. Messages the
-// store shows go to standard error as title and text (StderrSink); questions
-// are answered No. Results go to standard output. Exit codes: 0 done, 1 the
-// store refused or failed (the message was printed), 2 bad usage.
+// "PNotas", "PNO:Book=Romans", ...) and the working folder. A value its
+// field cannot hold as it is is refused before any file is touched (see
+// CliValues.h). Messages the store shows go to standard error as title and
+// text (StderrSink). Results go to standard output. Exit codes: 0 done, 1
+// the store refused or failed (the message was printed), 2 bad usage.
 #pragma once
 
 #include <QString>
@@ -16,9 +17,10 @@
 
 namespace vs::cli {
 
-// Prints every message to standard error as "Title: text" and answers
-// questions with No (a fatal one with OK); remembers whether any message
-// was fatal.
+// Prints every message to standard error as "Title: text" and answers it:
+// a notice or a fatal message with OK, a question with No (Cancel where it
+// offers Cancel). Nobody can answer a question here, so its question ("Try
+// Again?") is left out of the text. Remembers whether any message was fatal.
 class StderrSink : public MessageSink {
  public:
   Answer show(const Message& message) override;

@@ -21,6 +21,15 @@ int printUsage(const QString& why) {
   return vs::cli::kExitUsage;
 }
 
+// A file this user may not write, or one nobody may write (root may write
+// anything, but the file is still marked read-only).
+bool isReadOnlyFile(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists() || info.isDir()) return false;
+  constexpr QFile::Permissions kWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+  return !info.isWritable() || !(info.permissions() & kWrite);
+}
+
 }  // namespace
 
 int runPrint(const QStringList& args) {
@@ -72,12 +81,20 @@ int runPrint(const QStringList& args) {
                             .arg(params[qsizetype(i)].toString(), kind(config->params[i]), config->params[i].local));
   }
 
+  // The program's save dialog asks before it replaces a read-only file;
+  // nobody can be asked here, so such a file is left as it is.
+  const QString target = vs::report::withPdfExtension(pdf);
+  if (isReadOnlyFile(target)) {
+    vs::cli::printError(QStringLiteral("%1 is read-only; it was not replaced").arg(target));
+    return vs::cli::kExitFailed;
+  }
+
   vs::cli::StderrSink sink;
   vs::StoreConfig store;
   store.folder = folder;
   vs::StoreContext context(store, sink);
   QString error;
-  const int rc = vs::runReportToPdf(*config, context, params, vs::report::withPdfExtension(pdf), &error);
+  const int rc = vs::runReportToPdf(*config, context, params, target, &error);
   if (rc == 3) {
     std::fprintf(stderr, "%s\n", qPrintable(vs::messageTemplate(vs::MsgId::NoRecords)));
     return kExitNoRecords;

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "cli/CliStore.h"
+#include "cli/CliValues.h"
 
 #if __has_include("cli/Convert.h")
 #include "cli/Convert.h"
@@ -41,7 +42,8 @@ const char kUsage[] =
     "  print PROCEDURE [ARG...] --pdf FILE   a report written to a PDF file\n"
 #endif
     "FILE is a label, FIELD a prefixed name (PNO:Book), both in any case; dates are YYYY/MM/DD\n"
-    "(blank for none); VALUE @path reads the value from a file.\n";
+    "(blank for none); VALUE @path reads the value from a file, @@text is the value @text. A value\n"
+    "the field cannot hold as it is (out of range, too long, not UTF-8) is refused, never cut.\n";
 
 int usage() {
   std::fputs(kUsage, stderr);
@@ -55,6 +57,14 @@ bool needsGui(const QString& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Qt would read bytes that are not UTF-8 as replacement characters, and
+  // the value stored would not be the one given.
+  for (int i = 1; i < argc; ++i) {
+    if (!vs::cli::isUtf8(argv[i])) {
+      vs::cli::printError(QStringLiteral("argument %1 (%2) is not UTF-8 text").arg(i).arg(QString::fromUtf8(argv[i])));
+      return vs::cli::kExitUsage;
+    }
+  }
   QString command;
   for (int i = 1; i < argc; ++i) {
     const QString a = QString::fromLocal8Bit(argv[i]);

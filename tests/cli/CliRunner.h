@@ -5,9 +5,12 @@
 
 #include <unistd.h>
 
+#include <QByteArrayList>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "support/Unprivileged.h"
 
@@ -42,15 +45,35 @@ inline void startCli(QProcess& p, const QStringList& args, bool unprivileged = f
   p.start(program, cmd);
 }
 
-inline CliResult runCli(const QStringList& args, bool unprivileged = false) {
-  QProcess p;
-  startCli(p, args, unprivileged);
+inline CliResult finishCli(QProcess& p) {
   CliResult r;
   if (!p.waitForFinished(120000)) return r;
   r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
   r.out = QString::fromUtf8(p.readAllStandardOutput());
   r.err = QString::fromUtf8(p.readAllStandardError());
   return r;
+}
+
+inline CliResult runCli(const QStringList& args, bool unprivileged = false) {
+  QProcess p;
+  startCli(p, args, unprivileged);
+  return finishCli(p);
+}
+
+// The CLI with arguments as bytes, handed to it as they are: QProcess would
+// pass every argument as UTF-8, so the child executes the CLI itself.
+inline CliResult runCliBytes(const QByteArrayList& args) {
+  QByteArrayList owned = QByteArrayList{QFile::encodeName(cliPath())} + args;
+  std::vector<char*> argv;
+  for (QByteArray& a : owned) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  QProcess p;
+  p.setChildProcessModifier([&argv] {
+    execv(argv[0], argv.data());
+    _exit(127);
+  });
+  p.start(cliPath(), {});
+  return finishCli(p);
 }
 
 }  // namespace vs::test

@@ -2,10 +2,20 @@
 #include <QtTest>
 
 #include "cli/CliRunner.h"
+#include "data/Dictionary.h"
 #include "data/Sqlite.h"
 #include "support/Scripted.h"
 
 using vs::test::runCli;
+
+namespace {
+
+QByteArray contents(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
 
 class TestCli : public QObject {
   Q_OBJECT
@@ -20,6 +30,21 @@ class TestCli : public QObject {
     if (r.exitCode != 0) qWarning("%s: %s", qPrintable(args.join(' ')), qPrintable(r.err));
     return r.exitCode == 0 ? r.out.trimmed() : QStringLiteral("(failed)");
   }
+  QString dbOf(const QString& label) const {
+    return dir_->file(QString::fromLatin1(vs::findFile(label)->physical) + QStringLiteral(".db"));
+  }
+  // Refused as bad usage with a message naming the field, and with nothing
+  // written: the file is as it was.
+  void expectRefused(const QString& label, const QByteArrayList& args, const QString& field) {
+    const QByteArray before = contents(dbOf(label));
+    const QString listed = ok({"list", label, "--format", "csv"});
+    const vs::test::CliResult r = vs::test::runCliBytes(QByteArrayList{"--dir", dir_->path().toUtf8()} + args);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.startsWith(QStringLiteral("vellumstone-cli: ")) && r.err.contains(field), qPrintable(r.err));
+    QCOMPARE(r.out, QString());
+    QCOMPARE(contents(dbOf(label)), before);
+    QCOMPARE(ok({"list", label, "--format", "csv"}), listed);
+  }
 
  private slots:
   void init() { dir_ = std::make_unique<vs::test::TempWorkdir>(); }
@@ -29,14 +54,14 @@ class TestCli : public QObject {
     QVERIFY(memo.open(QIODevice::WriteOnly));
     memo.write("Line one\n\"quoted\", and \\ more\n");
     memo.close();
-    QCOMPARE(ok({"add", "pnotas", "pno:book=ABCDEFGHIJKLMNOPQRSTUVWXYZ", "PNO:Chap=150", "PNO:Verse=1-3   ",
+    QCOMPARE(ok({"add", "pnotas", "pno:book=ABCDEFGHIJKLMNOPQRSTUVWXY", "PNO:Chap=150", "PNO:Verse=1-3   ",
                  "PNO:Notes=@" + memo.fileName()}),
              QStringLiteral("1"));
     QCOMPARE(ok({"get", "PNotas", "1"}),
              QStringLiteral("{\"PNO:RecNumber\":1,\"PNO:Book\":\"ABCDEFGHIJKLMNOPQRSTUVWXY\",\"PNO:Chap\":150,"
                             "\"PNO:Verse\":\"1-3\",\"PNO:Notes\":\"Line one\\n\\\"quoted\\\", and \\\\ "
                             "more\\n\",\"PNO:CrossRef\":\"\"}"));
-    QCOMPARE(ok({"set", "PNotas", "1", "PNO:Chap=2000", "PNO:Verse="}), QString());
+    QCOMPARE(ok({"set", "PNotas", "1", "PNO:Chap=999", "PNO:Verse="}), QString());
     QCOMPARE(ok({"list", "PNotas", "--format", "csv"}),
              QStringLiteral("PNO:RecNumber,PNO:Book,PNO:Chap,PNO:Verse,PNO:Notes,PNO:CrossRef\n"
                             "1,ABCDEFGHIJKLMNOPQRSTUVWXY,999,,\"Line one\n\"\"quoted\"\", and \\ more\n\","));
@@ -98,6 +123,129 @@ class TestCli : public QObject {
     QCOMPARE(r.exitCode, 1);
     QVERIFY(r.err.contains(QStringLiteral("SER:Sermon")));
     QCOMPARE(ok({"list", "Sermons"}), QString());  // nothing added, no number left reserved
+  }
+
+  // A value is taken as given or refused, as a form's picture stops it;
+  // never cut, clamped or decoded into something else. Bytes after "@"
+  // are written to a file and the value read from it.
+  void refusedValues_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("assignment");
+    QTest::addColumn<QByteArray>("fileContent");
+    const QByteArray none;
+    QTest::newRow("BYTE below 0") << "BStudy" << QByteArray("BST:NoieCounter=-1") << none;
+    QTest::newRow("BYTE above 255") << "BStudy" << QByteArray("BST:NoieCounter=256") << none;
+    QTest::newRow("DECIMAL 2 over 3 digits") << "PNotas" << QByteArray("PNO:Chap=99999") << none;
+    QTest::newRow("DECIMAL 2 under 3 digits") << "TextRef" << QByteArray("TER:Chapt=-1000") << none;
+    QTest::newRow("DECIMAL 1 over 1 digit") << "Setup" << QByteArray("SET:RecNumber=10") << none;
+    QTest::newRow("REAL NaN") << "TextRef" << QByteArray("TER:KeyRecord=nan") << none;
+    QTest::newRow("REAL infinity") << "TextRef" << QByteArray("TER:KeyRecord=inf") << none;
+    QTest::newRow("REAL minus infinity") << "TextRef" << QByteArray("TER:KeyRecord=-inf") << none;
+    QTest::newRow("record number the field cannot hold") << "PNotas" << QByteArray("PNO:RecNumber=2147483648") << none;
+    // Numbering goes on from the highest record: after this one, none.
+    QTest::newRow("record number at the maximum") << "PNotas" << QByteArray("PNO:RecNumber=2147483647") << none;
+    QTest::newRow("STRING 25, 26 characters") << "PNotas" << QByteArray("PNO:Book=ABCDEFGHIJKLMNOPQRSTUVWXYZ") << none;
+    QTest::newRow("PSTRING 46, 46 characters") << "Sermons"
+                                               << "SER:Theme=" + QByteArray(46, 't') << none;
+    QTest::newRow("memo of 50000, 50001 characters from a file")
+        << "Sermons" << QByteArray("SER:Readings=") << QByteArray(50001, 'r');
+    QTest::newRow("argument not UTF-8") << "PNotas" << QByteArray("PNO:Book=Ro\xffmans") << none;
+    QTest::newRow("argument with an encoded surrogate") << "PNotas" << QByteArray("PNO:Book=\xed\xa0\x80") << none;
+    QTest::newRow("file not UTF-8") << "PNotas" << QByteArray("PNO:Book=") << QByteArray("Ro\xe9mans");
+    QTest::newRow("file ending in a cut sequence") << "PNotas" << QByteArray("PNO:Book=") << QByteArray("Acts\xe2\x82");
+    QTest::newRow("file with a NUL") << "PNotas" << QByteArray("PNO:Book=") << QByteArray("Ac\0ts", 5);
+  }
+  void refusedValues() {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, assignment);
+    QFETCH(QByteArray, fileContent);
+    QCOMPARE(
+        ok(file == QLatin1String("Setup") ? QStringList{"add", "Setup", "SET:RecNumber=1"} : QStringList{"add", file}),
+        QStringLiteral("1"));
+    if (!fileContent.isNull()) {
+      QFile value(dir_->file(QStringLiteral("value.txt")));
+      QVERIFY(value.open(QIODevice::WriteOnly));
+      value.write(fileContent);
+      value.close();
+      assignment += '@' + QFile::encodeName(value.fileName());
+    }
+    const QString field = QString::fromLatin1(assignment.left(assignment.indexOf('=')));
+    expectRefused(file, {"add", file.toUtf8(), assignment}, field);
+    if (QTest::currentTestFailed()) return;
+    expectRefused(file, {"set", file.toUtf8(), "1", assignment}, field);
+  }
+
+  // "@@" gives a value that begins with "@"; it reads no file.
+  void doubleAtIsAnAt() {
+    QCOMPARE(ok({"add", "Contacts", "COT:Email=@@home", "COT:Name=@@@"}), QStringLiteral("1"));
+    QCOMPARE(ok({"list", "Contacts", "--format", "csv"}).split('\n').mid(1), QStringList{"1,,@@,,,,,@home,,"});
+  }
+
+  // An @path is read no further than the field can hold: a larger file,
+  // or one without end, is refused without being read into memory.
+  void largeFileIsRefusedUnread_data() {
+    QTest::addColumn<QString>("assignment");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("/dev/zero into an RTF memo") << "PNO:Notes=@/dev/zero"
+                                                << "PNO:Notes: /dev/zero holds more than the field's 64000 characters";
+    QTest::newRow("/dev/zero into a number") << "PNO:Chap=@/dev/zero"
+                                             << "PNO:Chap: /dev/zero is too large for a value of the field";
+    QTest::newRow("1 MiB into STRING 25") << "PNO:Book=@%BIG"
+                                          << "PNO:Book: %BIG holds more than the field's 25 characters";
+  }
+  void largeFileIsRefusedUnread() {
+    QFETCH(QString, assignment);
+    QFETCH(QString, error);
+    const QString big = dir_->file(QStringLiteral("big.txt"));
+    QFile f(big);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(1 << 20, 'b'));
+    f.close();
+    const vs::test::CliResult r = cli({"add", "PNotas", assignment.replace(QLatin1String("%BIG"), big)});
+    QCOMPARE(r.exitCode, 2);
+    QCOMPARE(r.err,
+             QStringLiteral("vellumstone-cli: ") + error.replace(QLatin1String("%BIG"), big) + QLatin1Char('\n'));
+    QCOMPARE(ok({"list", "PNotas"}), QString());
+  }
+
+  // Nobody can answer a question here: it is answered No and printed
+  // without the question. Numbering fails when the highest record holds
+  // the highest number (another program wrote it there).
+  void questionIsPrintedWithoutIt() {
+    QCOMPARE(ok({"add", "PNotas", "PNO:Book=Acts"}), QStringLiteral("1"));
+    {
+      vs::sql::Connection c;
+      QCOMPARE(c.open(dbOf(QStringLiteral("PNotas")), SQLITE_OPEN_READWRITE), SQLITE_OK);
+      vs::sql::Statement st = c.prepare(QStringLiteral("UPDATE PNotas SET RecNumber = 2147483647"));
+      QCOMPARE(st.step(), SQLITE_DONE);
+    }
+    const vs::test::CliResult r = cli({"add", "PNotas", "PNO:Book=Job"});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, QStringLiteral("Auto Increment Error: Attempts to automatically number this record have failed.\n"
+                                   "File: PNotas\nKey: PNO:KeyNommer\nError: no record number is left.\n"));
+    QCOMPARE(ok({"list", "PNotas", "--format", "csv"}).split('\n').mid(1), QStringList{"2147483647,Acts,0,,,"});
+  }
+
+  // The program's save dialog asks before it replaces a read-only file;
+  // the command line leaves it as it is. A writable file is replaced.
+  void printLeavesAReadOnlyFile() {
+    QCOMPARE(ok({"add", "PNotas", "PNO:Book=Acts", "PNO:Notes=Repent"}), QStringLiteral("1"));
+    const QString pdf = dir_->file(QStringLiteral("out.pdf"));
+    QFile f(pdf);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("kept");
+    f.close();
+    QVERIFY(QFile::setPermissions(pdf, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QStringList print{"print", "PrintPersonalBibleNotes", "1", "--pdf", pdf};
+    const vs::test::CliResult r = cli(print);
+    QCOMPARE(r.exitCode, 1);
+    // (after whatever line Qt may print first)
+    QVERIFY2(r.err.endsWith(QStringLiteral("vellumstone-cli: %1 is read-only; it was not replaced\n").arg(pdf)),
+             qPrintable(r.err));
+    QCOMPARE(contents(pdf), QByteArray("kept"));
+    QVERIFY(QFile::setPermissions(pdf, QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(ok(print), QString());
+    QVERIFY(contents(pdf).startsWith("%PDF-"));
   }
 
   void usageErrors_data() {
