@@ -1,6 +1,11 @@
 #include "data/FileStore.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -10,6 +15,10 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QUrl>
+#include <optional>
+
+#include "data/FileLocks.h"
+#include "data/Salvage.h"
 
 namespace vs {
 
@@ -24,6 +33,140 @@ bool fileIdentity(const QString& path, quint64* device, quint64* inode) {
   *device = quint64(st.st_dev);
   *inode = quint64(st.st_ino);
   return true;
+}
+
+QString systemError(int error) { return QString::fromLocal8Bit(strerror(error)); }
+
+QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
+
+quint32 bigEndian32(const uchar* p) { return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]; }
+
+// The identity in a database header (application id at 68, user version at
+// 60); false when the bytes are no SQLite header.
+bool headerIdentity(const uchar* header, qint32* appId, qint32* userVersion) {
+  if (memcmp(header, "SQLite format 3", 16) != 0) return false;
+  *userVersion = qint32(bigEndian32(header + 60));
+  *appId = qint32(bigEndian32(header + 68));
+  return true;
+}
+
+bool fileIdentityOf(const QString& path, qint32* appId, qint32* userVersion) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QByteArray h = f.read(100);
+  return h.size() == 100 && headerIdentity(reinterpret_cast<const uchar*>(h.constData()), appId, userVersion);
+}
+
+// What the committed part of a write-ahead log says about page 1, read as
+// SQLite reads the log when it recovers it: frames count while their salts
+// are the header's and their running checksum holds, up to the last frame
+// that ends a transaction.
+struct LogSummary {
+  bool committed = false;  // the log holds at least one committed change
+  bool pageOne = false;    // ... and page 1 among them
+  qint32 appId = 0, userVersion = 0;
+};
+
+bool readLog(const QString& path, LogSummary* out) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QByteArray head = f.read(32);
+  if (head.size() != 32) return false;
+  const auto* h = reinterpret_cast<const uchar*>(head.constData());
+  const quint32 magic = bigEndian32(h);
+  if (magic != 0x377f0682 && magic != 0x377f0683) return false;
+  const bool bigEndianSums = magic & 1;
+  quint32 pageSize = bigEndian32(h + 8);
+  if (pageSize == 1) pageSize = 65536;
+  if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1))) return false;
+  const quint32 salt1 = bigEndian32(h + 16), salt2 = bigEndian32(h + 20);
+  quint32 s0 = 0, s1 = 0;
+  auto sum = [&](const uchar* p, qsizetype n) {
+    for (qsizetype i = 0; i + 8 <= n; i += 8) {
+      quint32 a, b;
+      if (bigEndianSums) {
+        a = bigEndian32(p + i), b = bigEndian32(p + i + 4);
+      } else {
+        a = quint32(p[i]) | quint32(p[i + 1]) << 8 | quint32(p[i + 2]) << 16 | quint32(p[i + 3]) << 24;
+        b = quint32(p[i + 4]) | quint32(p[i + 5]) << 8 | quint32(p[i + 6]) << 16 | quint32(p[i + 7]) << 24;
+      }
+      s0 += a + s1;
+      s1 += b + s0;
+    }
+  };
+  sum(h, 24);
+  if (s0 != bigEndian32(h + 24) || s1 != bigEndian32(h + 28)) return false;
+  QByteArray frame;
+  bool pendingPageOne = false;
+  qint32 pendingApp = 0, pendingUser = 0;
+  for (;;) {
+    frame = f.read(24 + qint64(pageSize));
+    if (frame.size() != 24 + qsizetype(pageSize)) break;
+    const auto* fr = reinterpret_cast<const uchar*>(frame.constData());
+    if (bigEndian32(fr + 8) != salt1 || bigEndian32(fr + 12) != salt2) break;
+    sum(fr, 8);
+    sum(fr + 24, pageSize);
+    if (s0 != bigEndian32(fr + 16) || s1 != bigEndian32(fr + 20)) break;
+    if (bigEndian32(fr) == 1) {
+      pendingPageOne = headerIdentity(fr + 24, &pendingApp, &pendingUser);
+    }
+    if (bigEndian32(fr + 4) != 0) {  // the frame ends a transaction
+      out->committed = true;
+      if (pendingPageOne) {
+        out->pageOne = true;
+        out->appId = pendingApp;
+        out->userVersion = pendingUser;
+      }
+    }
+  }
+  return true;
+}
+
+// Puts `from` at `to` only if nothing is there, in one step: a hard link
+// (then the private name is removed), or where the file system has none a
+// rename that never replaces. Never a copy. errno-style result: 0, EEXIST
+// when something is already at `to`, another error.
+int placeWithoutReplacing(const QString& from, const QString& to) {
+  const QByteArray f = nativePath(from), t = nativePath(to);
+  if (::link(f.constData(), t.constData()) == 0) {
+    ::unlink(f.constData());
+    return 0;
+  }
+  const int e = errno;
+  if (e == EEXIST) return EEXIST;
+  if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0) return 0;
+  return errno;
+}
+
+void removeWithSides(const QString& path) {
+  for (const char* side : {"", "-wal", "-shm", "-journal"})
+    ::unlink(nativePath(path + QLatin1String(side)).constData());
+}
+
+Status statusOf(int rc, const QString& text) {
+  switch (rc & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_DONE:
+    case SQLITE_ROW:
+      return Status::ok();
+    case SQLITE_CONSTRAINT:
+      return Status::error(Status::Duplicate, text);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return Status::error(Status::Corrupt, text);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return Status::error(Status::Busy, text);
+    case SQLITE_READONLY:
+      return Status::error(Status::ReadOnly, text);
+    default:
+      return Status::error(Status::IO, text);
+  }
+}
+
+Status execOn(sql::Connection& db, const QString& sqlText) {
+  const int rc = db.exec(sqlText);
+  return rc == SQLITE_OK ? Status::ok() : statusOf(rc, db.errorText());
 }
 
 QByteArray passwordHash(const QByteArray& salt, const QString& password) {
@@ -77,27 +220,7 @@ QString FileStore::selectList(const std::vector<int>& fields) const {
   return s;
 }
 
-Status FileStore::fromSqlite(int rc) const {
-  const QString text = db_.errorText();
-  switch (rc & 0xFF) {
-    case SQLITE_OK:
-    case SQLITE_DONE:
-    case SQLITE_ROW:
-      return Status::ok();
-    case SQLITE_CONSTRAINT:
-      return Status::error(Status::Duplicate, text);
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-      return Status::error(Status::Corrupt, text);
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-      return Status::error(Status::Busy, text);
-    case SQLITE_READONLY:
-      return Status::error(Status::ReadOnly, text);
-    default:
-      return Status::error(Status::IO, text);
-  }
-}
+Status FileStore::fromSqlite(int rc) const { return statusOf(rc, db_.errorText()); }
 
 int FileStore::schemaPresent(bool* present) {
   sql::Statement st = db_.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"));
@@ -108,7 +231,9 @@ int FileStore::schemaPresent(bool* present) {
   return rc == SQLITE_ROW ? SQLITE_OK : rc;
 }
 
-Status FileStore::createSchema() {
+Status FileStore::createSchema() { return createSchemaOn(db_); }
+
+Status FileStore::createSchemaOn(sql::Connection& db) {
   const FileDef& d = def();
   const int recField = d.recordNumberField();
   QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table() + QStringLiteral(" (");
@@ -149,20 +274,22 @@ Status FileStore::createSchema() {
     sql += QStringLiteral(");");
   }
   sql += QStringLiteral("CREATE TABLE IF NOT EXISTS _vs_owner (salt BLOB NOT NULL, hash BLOB NOT NULL);");
-  const int rc = db_.exec(sql);
-  return fromSqlite(rc);
+  return execOn(db, sql);
 }
 
-Status FileStore::storePassword() {
+Status FileStore::storePassword() { return storePasswordOn(db_); }
+
+Status FileStore::storePasswordOn(sql::Connection& db) {
   QByteArray salt(16, '\0');
   QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), 4);
-  sql::Statement st = db_.prepare(QStringLiteral("INSERT INTO _vs_owner (salt, hash) VALUES (?, ?)"));
-  if (!st) return fromSqlite(db_.extendedError());
+  sql::Statement st = db.prepare(QStringLiteral("INSERT INTO _vs_owner (salt, hash) VALUES (?, ?)"));
+  if (!st) return statusOf(db.extendedError(), db.errorText());
   sqlite3_bind_blob(st.get(), 1, salt.constData(), int(salt.size()), SQLITE_TRANSIENT);
   const QByteArray hash =
       passwordHash(salt, config_.ownerPassword.isEmpty() ? ownerPasswordSetting() : config_.ownerPassword);
   sqlite3_bind_blob(st.get(), 2, hash.constData(), int(hash.size()), SQLITE_TRANSIENT);
-  return fromSqlite(st.step());
+  const int rc = st.step();
+  return statusOf(rc, db.errorText());
 }
 
 FileStore::OpenResult FileStore::checkPassword(QString* error) {
@@ -186,6 +313,52 @@ FileStore::OpenResult FileStore::checkPassword(QString* error) {
   return OpenResult::Ok;
 }
 
+Status FileStore::giveIdentity(sql::Connection& db) {
+  // Two random numbers, neither 0 (0 and 0: a file from before identities).
+  qint32 app = 0, user = 0;
+  while (app == 0) app = qint32(QRandomGenerator::system()->generate());
+  while (user == 0) user = qint32(QRandomGenerator::system()->generate());
+  const Status s =
+      execOn(db, QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2").arg(app).arg(user));
+  if (s && &db == &db_) appId_ = app, userVersion_ = user;
+  return s;
+}
+
+Status FileStore::readIdentity() {
+  sql::Statement a = db_.prepare(QStringLiteral("PRAGMA application_id"));
+  int rc = a ? a.step() : db_.extendedError();
+  if (rc != SQLITE_ROW) return fromSqlite(rc);
+  appId_ = qint32(a.columnInt(0));
+  a = sql::Statement();
+  sql::Statement u = db_.prepare(QStringLiteral("PRAGMA user_version"));
+  rc = u ? u.step() : db_.extendedError();
+  if (rc != SQLITE_ROW) return fromSqlite(rc);
+  userVersion_ = qint32(u.columnInt(0));
+  return Status::ok();
+}
+
+QString FileStore::privateName(const char* what) const {
+  return path() + QStringLiteral(".%1-%2-%3")
+                      .arg(QLatin1String(what))
+                      .arg(QCoreApplication::applicationPid())
+                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+Status FileStore::buildFresh(const QString& target) {
+  sql::Connection c;
+  if (c.open(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) != SQLITE_OK)
+    return Status::error(Status::IO, c.errorText());
+  Status s = execOn(c, QStringLiteral("PRAGMA journal_mode=WAL"));
+  if (s) s = execOn(c, QStringLiteral("BEGIN IMMEDIATE"));
+  if (s) s = createSchemaOn(c);
+  if (s) s = storePasswordOn(c);
+  if (s) s = giveIdentity(c);
+  if (s) s = execOn(c, QStringLiteral("COMMIT"));
+  c.close();  // the last connection folds the log into the file
+  if (!s) removeWithSides(target);
+  return s;
+}
+
 FileStore::OpenResult FileStore::create(QString* error) {
   close();
   const QString p = path();
@@ -194,40 +367,21 @@ FileStore::OpenResult FileStore::create(QString* error) {
     *error = QStringLiteral("the folder %1 cannot be made").arg(folder);
     return OpenResult::CreateFailed;
   }
-  // The new file is built complete under a private name and then moved into
+  // The new file is built complete under a private name and then put in
   // place without replacing anything, so another window or program that
   // creates the same file at the same moment never sees a half-made file and
   // never loses its own: the loser opens the winner's file.
-  const QString fresh = p + QStringLiteral(".new-%1-%2")
-                                .arg(QCoreApplication::applicationPid())
-                                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-  auto discard = [&] {
-    close();
-    for (const char* side : {"", "-wal", "-shm", "-journal"}) QFile::remove(fresh + QLatin1String(side));
-  };
-  int rc = db_.open(fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  if (rc != SQLITE_OK) {
-    *error = db_.errorText();
-    discard();
-    return OpenResult::CreateFailed;
-  }
-  Status s = fromSqlite(db_.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
-  if (s) s = createSchema();
-  if (s) s = storePassword();
-  close();  // the last connection folds the log into the file
-  if (!s) {
+  const QString fresh = privateName("new");
+  if (const Status s = buildFresh(fresh); !s) {
     *error = s.text();
-    discard();
     return OpenResult::CreateFailed;
   }
-  if (!QFile::rename(fresh, p)) {
-    const bool someoneElse = QFileInfo::exists(p);
-    discard();
-    if (someoneElse) return OpenResult::Ok;
-    *error = QStringLiteral("the new file could not be put in place");
-    return OpenResult::CreateFailed;
-  }
-  return OpenResult::Ok;
+  const int e = placeWithoutReplacing(fresh, p);
+  if (e == 0) return OpenResult::Ok;
+  removeWithSides(fresh);
+  if (e == EEXIST) return OpenResult::Ok;
+  *error = QStringLiteral("the new file could not be put in place (%1)").arg(systemError(e));
+  return OpenResult::CreateFailed;
 }
 
 bool FileStore::hasUnfinishedJournal() const {
@@ -241,6 +395,8 @@ bool FileStore::hasUnfinishedJournal() const {
 
 Status FileStore::openForRepair() {
   close();
+  if (!fileIdentity(path(), &device_, &inode_))
+    return Status::error(Status::NotFound, QStringLiteral("the file is not there"));
   const int rc = db_.open(path(), SQLITE_OPEN_READWRITE);
   if (rc != SQLITE_OK) {
     const Status s = Status::error(Status::IO, db_.errorText());
@@ -254,8 +410,18 @@ Status FileStore::openForRepair() {
 FileStore::OpenResult FileStore::open(bool readOnly, QString* error) {
   close();
   const QString p = path();
+  {
+    struct stat st;
+    if (::stat(nativePath(p).constData(), &st) != 0) {
+      if (errno != EACCES) return OpenResult::Missing;
+      *error = QStringLiteral("the folder %1 cannot be read").arg(QFileInfo(p).absolutePath());
+      return OpenResult::Failed;
+    }
+  }
   const QFileInfo fi(p);
-  if (!fi.exists()) return OpenResult::Missing;
+  // Changes left in a log or journal by a program that did not close the
+  // file, with nobody using it now: the file may need its full check.
+  leftUnclosed_ = hasUnfinishedJournal() && !locks::lockedByAnyone(p, locks::kDbSharedFirst, locks::kDbSharedSize);
   if (!readOnly) {
     // Write access needs the file and, for the write-ahead log, either the
     // folder or existing writable -wal and -shm files.
@@ -309,6 +475,7 @@ FileStore::OpenResult FileStore::open(bool readOnly, QString* error) {
     const int primary = rc & 0xFF;
     close();
     if (primary == SQLITE_CORRUPT) return OpenResult::Corrupt;
+    if (primary == SQLITE_NOTADB) return OpenResult::NotADatabase;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return OpenResult::Denied;
     if (!readOnly && (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN)) return OpenResult::Denied;
     return OpenResult::Failed;
@@ -332,6 +499,7 @@ FileStore::OpenResult FileStore::open(bool readOnly, QString* error) {
     db_.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     Status s = createSchema();
     if (s) s = storePassword();
+    if (s) s = giveIdentity(db_);
     if (!s) {
       *error = s.text();
       close();
@@ -346,14 +514,89 @@ FileStore::OpenResult FileStore::open(bool readOnly, QString* error) {
     db_.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     db_.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     // A key whose index went missing is made again.
-    const Status s = createSchema();
-    if (!s && s.code() == Status::Corrupt) {
+    Status s = createSchema();
+    if (s) s = readIdentity();
+    if (s && appId_ == 0 && userVersion_ == 0) {
+      // A file from before identities gets one, folded into the file at
+      // once, so that a log of the file never holds a header the file has
+      // not.
+      s = fromSqlite(db_.exec(QStringLiteral("BEGIN IMMEDIATE")));
+      if (s) s = readIdentity();
+      if (s && appId_ == 0 && userVersion_ == 0) s = giveIdentity(db_);
+      if (s) s = fromSqlite(db_.exec(QStringLiteral("COMMIT")));
+      if (!s) db_.exec(QStringLiteral("ROLLBACK"));
+      if (s) db_.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    }
+    if (!s) {
       *error = s.text();
+      const Status::Code code = s.code();
       close();
-      return OpenResult::Corrupt;
+      if (code == Status::Corrupt) return OpenResult::Corrupt;
+      if (code == Status::Busy) return OpenResult::Denied;
+      return OpenResult::Failed;
     }
   }
   return OpenResult::Ok;
+}
+
+FileStore::Log FileStore::leftoverLog() const {
+  const QString p = path();
+  const QString wal = p + QStringLiteral("-wal");
+  if (QFileInfo(wal).size() < 32) return Log::None;
+  // A log in use is the live log of whoever uses the file.
+  if (locks::lockedByAnyone(p, locks::kDbSharedFirst, locks::kDbSharedSize)) return Log::None;
+  LogSummary log;
+  if (!readLog(wal, &log) || !log.committed) return Log::None;  // SQLite applies nothing of it either
+  qint32 app = 0, user = 0;
+  // A file whose header cannot be read, or one from before identities:
+  // the log is applied as it always was.
+  if (!fileIdentityOf(p, &app, &user) || (app == 0 && user == 0)) return Log::Own;
+  // Every change this store commits rewrites the header, so a log of this
+  // file holds page 1 with the file's identity.
+  if (log.pageOne && log.appId == app && log.userVersion == user) return Log::Own;
+  return Log::Foreign;
+}
+
+Status FileStore::setLogAside(QString* keptAs) {
+  const QString wal = path() + QStringLiteral("-wal");
+  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+  for (int n = 0; n < 100; ++n) {
+    const QString target = wal + QStringLiteral(".foreign-") + stamp + (n ? QStringLiteral("-%1").arg(n) : QString());
+    if (::renameat2(AT_FDCWD, nativePath(wal).constData(), AT_FDCWD, nativePath(target).constData(),
+                    RENAME_NOREPLACE) == 0) {
+      *keptAs = QFileInfo(target).fileName();
+      // The shared-memory index described the log; SQLite builds it again.
+      ::unlink(nativePath(path() + QStringLiteral("-shm")).constData());
+      return Status::ok();
+    }
+    if (errno != EEXIST) return Status::error(Status::IO, systemError(errno));
+  }
+  return Status::error(Status::IO, QStringLiteral("no name is free for the log"));
+}
+
+bool FileStore::hasLeftovers() const {
+  const QFileInfo fi(path());
+  return !QDir(fi.absolutePath())
+              .entryList({fi.fileName() + QStringLiteral(".new-*"), fi.fileName() + QStringLiteral(".rebuild-*")},
+                         QDir::Files | QDir::Hidden | QDir::System)
+              .isEmpty();
+}
+
+void FileStore::removeLeftovers() {
+  // Only under the exclusive gate: a creation or repair in progress holds it,
+  // so whatever is found belongs to one that failed or was killed.
+  const QFileInfo fi(path());
+  QDir dir(fi.absolutePath());
+  for (const QString& name :
+       dir.entryList({fi.fileName() + QStringLiteral(".new-*"), fi.fileName() + QStringLiteral(".rebuild-*")},
+                     QDir::Files | QDir::Hidden | QDir::System))
+    ::unlink(nativePath(dir.filePath(name)).constData());
+}
+
+bool FileStore::logStillOurs() const {
+  if (!db_.isOpen() || readOnly_) return true;
+  const QString shm = path() + QStringLiteral("-shm");
+  return locks::sqliteHasOpen(shm) && locks::lockedByAnyone(shm, locks::kShmInUseByte, 1);
 }
 
 bool FileStore::replaced() const {
@@ -362,7 +605,13 @@ bool FileStore::replaced() const {
 }
 
 void FileStore::close() {
-  db_.close();
+  if (db_.isOpen()) {
+    // No file is put at the path while a close decides what its log is.
+    std::optional<locks::Gate> gate;
+    if (!gateHeld_) gate.emplace(config_.folder, int(id_), locks::Gate::Shared);
+    if (replaced()) db_.keepLogOnClose();
+    db_.close();
+  }
   readOnly_ = false;
 }
 
@@ -410,86 +659,213 @@ Status FileStore::checkKeysInSnapshot() {
   return Status::ok();
 }
 
-Status FileStore::repairKeys() {
-  if (readOnly_) return Status::error(Status::ReadOnly, QStringLiteral("the file is open read-only"));
-  if (db_.exec(QStringLiteral("REINDEX")) == SQLITE_OK && checkKeys()) return Status::ok();
-
-  // REINDEX cannot mend garbage on an index page: copy the records by a
-  // table scan into a fresh file and put it in the damaged one's place.
+Status FileStore::replaceWith(const QString& fresh, QString* keptAs) {
   const QString p = path();
-  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
-  const QString fresh = p + QStringLiteral(".rebuild-") + stamp;
-  QFile::remove(fresh);
-  {
-    sql::Connection out;
-    if (out.open(fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) != SQLITE_OK)
-      return Status::error(Status::IO, out.errorText());
+  const QString damaged = p + QStringLiteral(".damaged-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")) +
+                          QStringLiteral("-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+  // The damaged file gets a second name first, so the live name is never
+  // missing; where the file system has no hard links it is renamed (nobody
+  // opens the file meanwhile: the gate is held).
+  if (::link(nativePath(p).constData(), nativePath(damaged).constData()) != 0 &&
+      ::renameat2(AT_FDCWD, nativePath(p).constData(), AT_FDCWD, nativePath(damaged).constData(), RENAME_NOREPLACE) !=
+          0)
+    return Status::error(Status::IO,
+                         QStringLiteral("could not set the damaged file aside (%1)").arg(systemError(errno)));
+  // The rebuilt file takes the live name in one step. It holds everything
+  // committed to the damaged one (whose writers are held off meanwhile).
+  if (::rename(nativePath(fresh).constData(), nativePath(p).constData()) != 0) {
+    const int e = errno;
+    if (!QFileInfo::exists(p))
+      ::renameat2(AT_FDCWD, nativePath(damaged).constData(), AT_FDCWD, nativePath(p).constData(), RENAME_NOREPLACE);
+    return Status::error(Status::IO,
+                         QStringLiteral("could not put the rebuilt file in place (%1)").arg(systemError(e)));
   }
-  const QString attach = QStringLiteral("ATTACH DATABASE ? AS fresh");
-  {
-    sql::Statement st = db_.prepare(attach);
-    if (!st) return fromSqlite(db_.extendedError());
-    st.bind(1, fresh);
-    const int rc = st.step();
-    if (rc != SQLITE_DONE) return fromSqlite(rc);
+  // The damaged file's log and index go with it. Should this program end
+  // before they are moved, the next open finds a log that is not the new
+  // file's and sets it aside (its changes are in the new file already);
+  // the index goes first, so that no index of the old log is ever left
+  // beside the new file without that log.
+  for (const char* side : {"-shm", "-wal"}) {
+    const QByteArray from = nativePath(p + QLatin1String(side)), to = nativePath(damaged + QLatin1String(side));
+    ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
   }
-  // The same schema in the fresh file.
-  QString schema;
-  {
-    sql::Statement st = db_.prepare(QStringLiteral(
-        "SELECT sql FROM main.sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite_%' ORDER BY type='index'"));
-    while (st && st.step() == SQLITE_ROW) {
-      QString s = st.column(0).toString();
-      // The object's name is the first quoted word, except for the owner table.
-      if (s.startsWith(QLatin1String("CREATE TABLE _vs_owner")))
-        s.insert(int(QLatin1String("CREATE TABLE ").size()), QStringLiteral("fresh."));
-      else if (const qsizetype at = s.indexOf(QLatin1Char('"')); at >= 0)
-        s.insert(at, QStringLiteral("fresh."));
-      schema += s + QLatin1Char(';');
-    }
-  }
-  Status s = fromSqlite(db_.exec(schema));
-  if (s) {
-    // The WHERE clause keeps SQLite from copying the b-trees as they are
-    // (the transfer optimisation), which would read the damaged keys.
-    s = fromSqlite(db_.exec(QStringLiteral("INSERT INTO fresh.") + table() + QStringLiteral(" SELECT * FROM main.") +
-                            table() + QStringLiteral(" NOT INDEXED WHERE 1;") +
-                            QStringLiteral("INSERT INTO fresh._vs_owner SELECT * FROM main._vs_owner;")));
-  }
-  db_.exec(QStringLiteral("DETACH DATABASE fresh"));
-  if (!s) {
-    QFile::remove(fresh);
-    return s;
-  }
-  close();
-  const QString damaged = p + QStringLiteral(".damaged-") + stamp;
-  if (!QFile::rename(p, damaged)) {
-    QFile::remove(fresh);
-    return Status::error(Status::IO, QStringLiteral("could not set the damaged file aside"));
-  }
-  for (const char* side : {"-wal", "-shm"}) {
-    const QString sp = p + QLatin1String(side);
-    if (QFile::exists(sp)) QFile::rename(sp, damaged + QLatin1String(side));
-  }
-  if (!QFile::rename(fresh, p)) {
-    QFile::rename(damaged, p);
-    return Status::error(Status::IO, QStringLiteral("could not put the rebuilt file in place"));
-  }
+  *keptAs = QFileInfo(damaged).fileName();
   return Status::ok();
 }
 
-Status FileStore::begin() {
-  const int rc = db_.exec(QStringLiteral("BEGIN IMMEDIATE"));
-  return fromSqlite(rc);
+Status FileStore::repairKeys(Salvaged* salvaged) {
+  if (readOnly_) return Status::error(Status::ReadOnly, QStringLiteral("the file is open read-only"));
+  {
+    Status s = begin();
+    if (s) {
+      s = fromSqlite(db_.exec(QStringLiteral("REINDEX")));
+      if (s) s = commit();
+      if (!s) rollback();
+    }
+    if (s && checkKeys()) return Status::ok();
+  }
+
+  // REINDEX cannot mend garbage on an index page: copy the records by a
+  // table scan into a fresh file and put it in the damaged one's place.
+  // A second connection holds the file's write lock from before the copy
+  // reads it until the fresh file is in place, so no change committed to
+  // the damaged file after the copy is lost; writers waiting for it find
+  // the file replaced and write to the new one.
+  const QString p = path();
+  sql::Connection hold;
+  if (hold.open(p, SQLITE_OPEN_READWRITE) != SQLITE_OK) return Status::error(Status::IO, hold.errorText());
+  hold.setBusyTimeout(config_.busyTimeoutMs);
+  if (const Status s = execOn(hold, QStringLiteral("BEGIN IMMEDIATE")); !s) {
+    hold.close();
+    return s;
+  }
+  auto release = [&] {
+    hold.exec(QStringLiteral("ROLLBACK"));
+    if (replaced()) hold.keepLogOnClose();
+    hold.close();
+  };
+  const QString fresh = privateName("rebuild");
+  if (const Status s = buildFresh(fresh); !s) {
+    release();
+    return s;
+  }
+  Status s;
+  {
+    sql::Statement st = db_.prepare(QStringLiteral("ATTACH DATABASE ? AS fresh"));
+    if (!st) {
+      s = fromSqlite(db_.extendedError());
+    } else {
+      st.bind(1, fresh);
+      s = fromSqlite(st.step());
+    }
+  }
+  if (s) {
+    // Each record keeps its storage identity.
+    QString columns = rowidIsRecordNumber() ? QString() : QStringLiteral("rowid");
+    for (size_t i = 0; i < def().fields.size(); ++i)
+      columns += (columns.isEmpty() ? QString() : QStringLiteral(", ")) + column(int(i));
+    // The WHERE clause keeps SQLite from copying the b-trees as they are
+    // (the transfer optimisation), which would read the damaged keys. The
+    // owner's row is the damaged file's.
+    s = fromSqlite(db_.exec(QStringLiteral("BEGIN; INSERT INTO fresh.") + table() + QStringLiteral(" (") + columns +
+                            QStringLiteral(") SELECT ") + columns + QStringLiteral(" FROM main.") + table() +
+                            QStringLiteral(" NOT INDEXED WHERE 1;") +
+                            QStringLiteral("DELETE FROM fresh._vs_owner; INSERT INTO fresh._vs_owner SELECT salt, hash "
+                                           "FROM main._vs_owner; COMMIT;")));
+    if (!s) db_.exec(QStringLiteral("ROLLBACK"));
+    db_.exec(QStringLiteral("DETACH DATABASE fresh"));
+  }
+  if (!s && s.code() == Status::Corrupt) {
+    // The records themselves are damaged: keep what can still be read.
+    sql::Connection out;
+    SalvageResult r;
+    if (out.open(fresh, SQLITE_OPEN_READWRITE) != SQLITE_OK) {
+      s = Status::error(Status::IO, out.errorText());
+    } else {
+      const Status ss = salvageRecords(def(), p, out, &r);
+      out.close();
+      if (ss) {
+        s = Status::ok();
+        salvaged->happened = true;
+        salvaged->saved = r.saved;
+        salvaged->unreadable = r.unreadable;
+      } else {
+        s = Status::error(Status::Corrupt, s.text() + QStringLiteral("; ") + ss.text());
+      }
+    }
+  }
+  if (s) s = replaceWith(fresh, &salvaged->keptAs);
+  if (!s) removeWithSides(fresh);
+  release();
+  // The damaged file's connection leaves the log at the path alone.
+  db_.keepLogOnClose();
+  db_.close();
+  if (s) foldLogOfDamaged(salvaged->keptAs);
+  return s;
+}
+
+void FileStore::foldLogOfDamaged(const QString& keptAs) {
+  // The damaged file's log went with it: folded into it by a connection of
+  // its own name, which, as the last one, removes the log and its index.
+  // Where another program still has the damaged file open, they stay.
+  const QString damaged = QFileInfo(path()).dir().filePath(keptAs);
+  if (!QFileInfo::exists(damaged + QStringLiteral("-wal")) && !QFileInfo::exists(damaged + QStringLiteral("-shm")))
+    return;
+  sql::Connection c;
+  if (c.open(damaged, SQLITE_OPEN_READWRITE) == SQLITE_OK) c.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+Status FileStore::salvage(Salvaged* salvaged) {
+  close();
+  const QString fresh = privateName("rebuild");
+  if (const Status s = buildFresh(fresh); !s) return s;
+  sql::Connection out;
+  SalvageResult r;
+  Status s = out.open(fresh, SQLITE_OPEN_READWRITE) == SQLITE_OK ? salvageRecords(def(), path(), out, &r)
+                                                                 : Status::error(Status::IO, out.errorText());
+  out.close();
+  if (s && r.saved == 0) s = Status::error(Status::NotFound, QStringLiteral("no record can be read"));
+  if (s) s = replaceWith(fresh, &salvaged->keptAs);
+  if (!s) {
+    removeWithSides(fresh);
+    return s.code() == Status::IO ? s : Status::error(Status::NotFound, s.text());
+  }
+  foldLogOfDamaged(salvaged->keptAs);
+  salvaged->happened = true;
+  salvaged->saved = r.saved;
+  salvaged->unreadable = r.unreadable;
+  return Status::ok();
+}
+
+Status FileStore::begin(bool* replacedMeanwhile) {
+  if (replacedMeanwhile) *replacedMeanwhile = false;
+  int rc = db_.exec(QStringLiteral("BEGIN IMMEDIATE"));
+  if (rc != SQLITE_OK) return fromSqlite(rc);
+  // The write lock is on the file this connection opened; a repair in
+  // another window or program may have put another file at the path while
+  // this one waited for it.
+  if (replaced()) {
+    rollback();
+    if (replacedMeanwhile) *replacedMeanwhile = true;
+    return Status::error(Status::Busy, QStringLiteral("the file was replaced"));
+  }
+  if (!logStillOurs()) {
+    rollback();
+    return Status::error(Status::IO,
+                         QStringLiteral("the file's log was removed by another program while it was in use; "
+                                        "nothing was written"));
+  }
+  // The header, rewritten as it is, goes into the log with every change.
+  // Read under the write lock: nobody changes it meanwhile.
+  if (const Status s = readIdentity(); !s) {
+    rollback();
+    return s;
+  }
+  sql::Statement st = db_.prepare(QStringLiteral("PRAGMA user_version = %1").arg(userVersion_));
+  rc = st ? st.step() : db_.extendedError();
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+    const Status s = fromSqlite(rc);
+    st = sql::Statement();
+    rollback();
+    return s;
+  }
+  return Status::ok();
 }
 
 Status FileStore::commit() {
   const int rc = db_.exec(QStringLiteral("COMMIT"));
   if (rc == SQLITE_OK) ++ownChanges_;
+  if (rc == SQLITE_OK && !logStillOurs())
+    return Status::error(Status::IO,
+                         QStringLiteral("the file's log was removed by another program while it was in use; "
+                                        "the change may not have reached the file"));
   return fromSqlite(rc);
 }
 
-void FileStore::rollback() { db_.exec(QStringLiteral("ROLLBACK")); }
+void FileStore::rollback() {
+  if (db_.isOpen() && !sqlite3_get_autocommit(db_.db())) db_.exec(QStringLiteral("ROLLBACK"));
+}
 
 qint64 FileStore::dataVersion() {
   if (!db_.isOpen()) return ownChanges_;

@@ -32,22 +32,60 @@ class FileStore {
   // Work on the old one would go into the file set aside.
   bool replaced() const;
 
-  enum class OpenResult { Ok, Missing, CreateFailed, Denied, Corrupt, Failed };
-  // One step of the open algorithm; *error gets the store's text.
+  // NotADatabase: SQLite does not see a database in the file at all (a
+  // damaged header, or another kind of file).
+  enum class OpenResult { Ok, Missing, CreateFailed, Denied, Corrupt, NotADatabase, Failed };
+  // One step of the open algorithm; *error gets the store's text. Before
+  // SQLite looks at the file it notes whether the file was left unclosed
+  // (a log or journal with changes and nobody using the file) and whether
+  // that log is this file's (see leftoverLog()).
   OpenResult open(bool readOnly, QString* error);
-  // Creates the file complete with its schema; Ok also when another
-  // connection created it at the same moment.
+  // Creates the file complete with its schema and an identity of its own
+  // and puts it in place without replacing anything; Ok also when another
+  // connection created it at the same moment. The caller holds the gate
+  // exclusively.
   OpenResult create(QString* error);
   // Opens the file for writing as it stands (no checks), to repair it.
   Status openForRepair();
   // A log or rollback journal beside the file holds changes not yet in it.
   bool hasUnfinishedJournal() const;
-  // Looks for damaged keys; run on the first open of a file in a process.
+
+  // What the log beside a file nobody has open holds: nothing, changes of
+  // this file (a crash of its own), or the log of another file (left when
+  // record files were copied or restored), which must never be applied.
+  enum class Log { None, Own, Foreign };
+  Log leftoverLog() const;
+  // Moves a foreign log aside (never deleting it); *keptAs gets its name.
+  // The caller holds the gate exclusively.
+  Status setLogAside(QString* keptAs);
+  // The file was not closed cleanly the last time (seen by the last open).
+  bool leftUnclosed() const { return leftUnclosed_; }
+  // Removes what failed or killed creations and repairs left beside the
+  // file (".new-*", ".rebuild-*"): whether there is any; and removing them,
+  // which needs the gate held exclusively.
+  bool hasLeftovers() const;
+  void removeLeftovers();
+
+  // Looks for damaged keys.
   Status checkKeys();
   // REINDEX, and where that does not help, copy the rows by a table scan into
-  // a fresh file, keeping the damaged one beside it.
-  Status repairKeys();
+  // a fresh file, keeping the damaged one beside it; where the scan fails too,
+  // salvage what can be read (*salvaged then says how much). The caller holds
+  // the gate exclusively.
+  struct Salvaged {
+    bool happened = false;
+    qint64 saved = 0, unreadable = 0;
+    QString keptAs;  // the damaged file's new name
+  };
+  Status repairKeys(Salvaged* salvaged);
+  // A file SQLite cannot open as a database at all (a damaged header):
+  // salvage what can be read. NotFound when nothing can (it is left as it is).
+  Status salvage(Salvaged* salvaged);
+  // Closes the connection. When the file at the path is no longer the one it
+  // opened, the connection leaves the log at the path alone (it belongs to
+  // the file now there). Takes the gate shared unless the caller holds it.
   void close();
+  void setGateHeld(bool held) { gateHeld_ = held; }
 
   // SQL pieces.
   QString table() const;                                     // quoted table name
@@ -65,10 +103,18 @@ class FileStore {
   };
   const Texts& sqlTexts() const { return texts_; }
 
-  // Transactions: BEGIN IMMEDIATE with the busy wait; COMMIT; ROLLBACK.
-  Status begin();
+  // Transactions: BEGIN IMMEDIATE with the busy wait, which also rewrites
+  // the file's header (so that every committed change carries the file's
+  // identity into the log); COMMIT; ROLLBACK. begin fails with IO when the
+  // connection's log was taken away (its locks were lost) and the change
+  // would not reach the file.
+  // *replacedMeanwhile: the file at the path is another one (nothing begun).
+  Status begin(bool* replacedMeanwhile = nullptr);
   Status commit();
   void rollback();
+  // The connection's log is still the one at the path, in use as it should
+  // be: false when another program removed it.
+  bool logStillOurs() const;
 
   Status fromSqlite(int rc) const;  // a Status with the connection's error text
   void noteOwnChange() { ++ownChanges_; }
@@ -78,17 +124,35 @@ class FileStore {
   // SQLITE_OK with *present, or the error of reading the schema.
   int schemaPresent(bool* present);
   Status createSchema();
+  Status createSchemaOn(sql::Connection& db);
+  Status storePasswordOn(sql::Connection& db);
   // Ok, Failed (another owner password, not a record file) or Denied (busy).
   OpenResult checkPassword(QString* error);
   Status checkKeysInSnapshot();
   Status storePassword();
+  // The identity in the header: read it, and give one to a file without.
+  Status readIdentity();
+  Status giveIdentity(sql::Connection& db);
+  // A complete empty record file at path (schema, owner, identity), closed.
+  Status buildFresh(const QString& path);
+  // A private name beside the file: "<file>.db.<what>-<pid>-<random>".
+  QString privateName(const char* what) const;
+  // Puts the fresh file in the damaged one's place, the damaged one and its
+  // log kept under "<file>.db.damaged-<time>-<random>" (*keptAs).
+  Status replaceWith(const QString& fresh, QString* keptAs);
+  // Folds the log kept with a damaged file into it (keptAs: its name).
+  void foldLogOfDamaged(const QString& keptAs);
 
   FileId id_;
   const StoreConfig& config_;
   sql::Connection db_;
   bool readOnly_ = false;
+  bool gateHeld_ = false;
+  bool leftUnclosed_ = false;
   // The identity (device, inode) of the file the connection opened.
   quint64 device_ = 0, inode_ = 0;
+  // The file's identity (header: application id, user version).
+  qint32 appId_ = 0, userVersion_ = 0;
   qint64 ownChanges_ = 0;
   Texts texts_;
 };

@@ -32,6 +32,8 @@ enum class MsgId {
   TransactionCancelled,
   RecordNotUpdated,
   RecordNotDeleted,
+  FileSalvaged,
+  ForeignLogSetAside,
   // Windows
   ConfirmDelete,
   ChangesWillBeLost,

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <thread>
 
+#include "data/FileLocks.h"
+
 namespace vs::sql {
 
 namespace {
@@ -144,6 +146,7 @@ Connection::~Connection() { close(); }
 
 int Connection::open(const QString& path, int flags) {
   close();
+  locks::installSqliteLockHooks();
   const QByteArray p = path.toUtf8();
   const int rc = sqlite3_open_v2(p.constData(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
@@ -160,6 +163,11 @@ void Connection::close() {
   cache_.clear();
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
+}
+
+void Connection::keepLogOnClose() {
+  int keep = 1;
+  if (db_) sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
 }
 
 void Connection::setBusyTimeout(int ms) {

@@ -79,6 +79,10 @@ class Connection {
   Statement prepare(const QString& sql);
   QString errorText() const;
   int extendedError() const { return db_ ? sqlite3_extended_errcode(db_) : SQLITE_CANTOPEN; }
+  // The last connection to close checkpoints the log and deletes the log
+  // files by their names; after this call this one leaves them alone (for
+  // a file that was replaced at its path: the names belong to the new one).
+  void keepLogOnClose();
 
  private:
   static int onBusy(void* self, int count);

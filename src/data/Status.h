@@ -1,7 +1,7 @@
 // Status: the result of a data-store operation, as a value.
 //
-// Nothing inside src/data shows a message by itself except where a Part says
-// the store asks the user (opening a file, record numbering); everywhere else
+// Nothing inside src/data shows a message by itself except where the store
+// asks the user (opening a file, record numbering); everywhere else
 // a failure travels back as a Status and the caller turns it into the
 // catalogue's message (Messages.h). A Status carries the store's own error
 // text, which fills %ErrorText. There is no sticky "last error".

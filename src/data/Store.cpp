@@ -1,9 +1,19 @@
 #include "data/Store.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
+#include "data/FileLocks.h"
 #include "data/FileStore.h"
 
 namespace vs {
@@ -14,22 +24,113 @@ namespace {
 // secret the user knows; the environment may override it.
 constexpr const char* kBuiltInOwnerPassword = "vsp";
 
-// Files checked for damaged keys in this run of the program: the first open
-// of a file pays the check, later opens (other windows) do not.
-QMutex g_checkedMutex;
-QSet<QString> g_checked;
+// What this run knows of each file (by path): opened already (the first
+// open decides on the background check), and damage met by any context or
+// found in the background (the next open of any context checks the file in
+// full and repairs it).
+QMutex g_stateMutex;
+QSet<QString> g_seen;
+QSet<QString> g_mustCheck;
 
-bool needsCheck(const QString& path) {
-  QMutexLocker lock(&g_checkedMutex);
-  return !g_checked.contains(path);
+bool firstOpenInRun(const QString& path) {
+  QMutexLocker lock(&g_stateMutex);
+  if (g_seen.contains(path)) return false;
+  g_seen.insert(path);
+  return true;
 }
-void markChecked(const QString& path, bool checked) {
-  QMutexLocker lock(&g_checkedMutex);
-  if (checked)
-    g_checked.insert(path);
-  else
-    g_checked.remove(path);
+void reportDamage(const QString& path) {
+  QMutexLocker lock(&g_stateMutex);
+  g_mustCheck.insert(path);
 }
+bool damageReported(const QString& path) {
+  QMutexLocker lock(&g_stateMutex);
+  return g_mustCheck.contains(path);
+}
+void clearDamage(const QString& path) {
+  QMutexLocker lock(&g_stateMutex);
+  g_mustCheck.remove(path);
+}
+
+// Full checks of files opened in this run, one at a time, on a thread and a
+// connection of their own, at idle priority: the user works meanwhile, and
+// damage found is repaired at the file's next use.
+class BackgroundChecks {
+ public:
+  static BackgroundChecks& instance() {
+    static BackgroundChecks checks;
+    return checks;
+  }
+  ~BackgroundChecks() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+      if (current_) sqlite3_interrupt(current_);
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+  }
+  void schedule(FileId id, const StoreConfig& config) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stop_) return;
+    queue_.push_back({id, config});
+    ++pending_;
+    if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+    wake_.notify_all();
+  }
+  bool waitIdle(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return idle_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return pending_ == 0; });
+  }
+
+ private:
+  void run() {
+    // Idle priority for the processor and the disk, for this thread only.
+    ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 19);
+    ::syscall(SYS_ioprio_set, 1 /* a thread */, int(::syscall(SYS_gettid)), 3 << 13 /* the idle class */);
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+      if (stop_) return;
+      const auto item = queue_.front();
+      queue_.pop_front();
+      // Let the start-up have the disk first.
+      wake_.wait_for(lock, std::chrono::milliseconds(item.second.backgroundCheckDelayMs), [this] { return stop_; });
+      if (stop_) return;
+      lock.unlock();
+      check(item.first, item.second);
+      lock.lock();
+      if (--pending_ == 0) idle_.notify_all();
+    }
+  }
+  void check(FileId id, const StoreConfig& config) {
+    FileStore store(id, config);
+    QString error;
+    if (store.open(true, &error) != FileStore::OpenResult::Ok) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stop_) {
+        store.close();
+        return;
+      }
+      current_ = store.db().db();
+    }
+    const Status s = store.checkKeys();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      current_ = nullptr;
+    }
+    store.close();
+    if (s.code() == Status::Corrupt) reportDamage(store.path());
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::deque<std::pair<FileId, StoreConfig>> queue_;
+  int pending_ = 0;
+  bool stop_ = false;
+  sqlite3* current_ = nullptr;
+  std::thread worker_;
+};
 
 constexpr int kAttemptsPerRound = 3;
 
@@ -39,6 +140,8 @@ QString ownerPasswordSetting() {
   const QByteArray env = qgetenv("VELLUMSTONE_OWNER_PASSWORD");
   return env.isEmpty() ? QString::fromLatin1(kBuiltInOwnerPassword) : QString::fromUtf8(env);
 }
+
+bool waitForBackgroundChecks(int timeoutMs) { return BackgroundChecks::instance().waitIdle(timeoutMs); }
 
 SortOrder keyOrder(KeyRef key) {
   SortOrder order;
@@ -83,6 +186,12 @@ MessageArgs FileManager::messageArgs() const {
 }
 
 Status FileManager::ensureOpen() {
+  const QString path = store_->path();
+  if (damageReported(path) && !forceCheck_) {
+    // Damage found elsewhere in this run: check the file again now.
+    forceCheck_ = true;
+    if (store_->isOpen() && sqlite3_get_autocommit(store_->db().db())) reopen_ = true;
+  }
   if (reopen_) {
     reopen_ = false;
     store_->close();
@@ -95,27 +204,99 @@ Status FileManager::ensureOpen() {
     sink_.show(id, args);
     return Status::error(Status::IO, text);
   };
+  // The gate of this file: shared while opening, exclusive while the file
+  // at the path is made, replaced or its log set aside. Never held while a
+  // message is shown (another window may need it meanwhile).
+  auto gate = [&](locks::Gate::Mode mode) { return std::make_unique<locks::Gate>(config_.folder, int(id_), mode); };
+  struct GateHold {
+    FileStore& store;
+    std::unique_ptr<locks::Gate> gate;
+    GateHold(FileStore& s, std::unique_ptr<locks::Gate> g) : store(s), gate(std::move(g)) {
+      store.setGateHeld(gate->held());
+    }
+    ~GateHold() { store.setGateHeld(false); }
+  };
+  auto salvagedMessage = [&](const FileStore::Salvaged& sv) {
+    if (!sv.happened) return;
+    MessageArgs a = args;
+    a.message = QStringLiteral("%1 of its records were saved, %2 could not be read.").arg(sv.saved).arg(sv.unreadable);
+    a.errorText = sv.keptAs;
+    sink_.show(MsgId::FileSalvaged, a);
+  };
+  // Repairs under the exclusive gate; another process may have repaired the
+  // file while this one waited for it: then the file at the path is sound.
+  auto repair = [&](FileStore::Salvaged* sv, bool headerDamaged) -> Status {
+    GateHold hold(*store_, gate(locks::Gate::Exclusive));
+    if (!hold.gate->held()) return Status::error(Status::IO, hold.gate->error());
+    if (headerDamaged) {
+      QString e;
+      const FileStore::OpenResult again = store_->open(false, &e);
+      store_->close();
+      if (again != FileStore::OpenResult::NotADatabase) return Status::ok();
+      return store_->salvage(sv);
+    }
+    Status rs = store_->openForRepair();
+    if (rs && store_->checkKeys()) {
+      store_->close();
+      return Status::ok();
+    }
+    if (rs) rs = store_->repairKeys(sv);
+    store_->close();
+    return rs;
+  };
 
   bool readOnly = false;
-  bool rebuilt = false;
-  for (int round = 0; round < 6; ++round) {
+  bool repaired = false;
+  for (int round = 0; round < 8; ++round) {
     QString error;
-    FileStore::OpenResult r = store_->open(readOnly, &error);
-    if (r == FileStore::OpenResult::Denied && !readOnly) {
-      // A lock held by a program that went away: wait for it briefly and try
-      // again before settling for reading only.
-      for (int i = 0; i < 10 && r == FileStore::OpenResult::Denied && error != QLatin1String("access denied"); ++i)
-        r = store_->open(false, &error);
+    FileStore::OpenResult r = FileStore::OpenResult::Failed;
+    bool exclusiveWork = false;
+    {
+      GateHold hold(*store_, gate(locks::Gate::Shared));
+      if (!hold.gate->held()) return fatal(MsgId::FileAccessError, hold.gate->error());
+      exclusiveWork = store_->hasLeftovers() || store_->leftoverLog() == FileStore::Log::Foreign;
+      if (!exclusiveWork) {
+        r = store_->open(readOnly, &error);
+        if (r == FileStore::OpenResult::Denied && !readOnly) {
+          // A lock held by a program that went away: wait for it briefly and
+          // try again before settling for reading only.
+          for (int i = 0; i < 10 && r == FileStore::OpenResult::Denied && error != QLatin1String("access denied"); ++i)
+            r = store_->open(false, &error);
+        }
+      }
+    }
+    if (exclusiveWork) {
+      QString keptAs;
+      {
+        GateHold hold(*store_, gate(locks::Gate::Exclusive));
+        if (!hold.gate->held()) return fatal(MsgId::FileAccessError, hold.gate->error());
+        store_->removeLeftovers();
+        if (store_->leftoverLog() == FileStore::Log::Foreign) {
+          if (const Status s = store_->setLogAside(&keptAs); !s) return fatal(MsgId::FileAccessError, s.text());
+        }
+      }
+      if (!keptAs.isEmpty()) {
+        MessageArgs a = args;
+        a.errorText = keptAs;
+        sink_.show(MsgId::ForeignLogSetAside, a);
+      }
+      continue;
     }
     switch (r) {
       case FileStore::OpenResult::Ok:
         break;
       case FileStore::OpenResult::Missing: {
         QString createError;
-        if (store_->create(&createError) != FileStore::OpenResult::Ok)
-          return fatal(MsgId::FileCreationError, createError);
-        markChecked(store_->path(), true);  // a new file has nothing to check
-        continue;
+        GateHold hold(*store_, gate(locks::Gate::Exclusive));
+        if (!hold.gate->held()) {
+          createError = hold.gate->error();
+        } else if (store_->create(&createError) == FileStore::OpenResult::Ok) {
+          firstOpenInRun(path);  // a new file has nothing to check
+          continue;
+        }
+        hold.gate.reset();
+        store_->setGateHeld(false);
+        return fatal(MsgId::FileCreationError, createError);
       }
       case FileStore::OpenResult::CreateFailed:
         return fatal(MsgId::FileCreationError, error);
@@ -127,40 +308,63 @@ Status FileManager::ensureOpen() {
         }
         return fatal(MsgId::FileAccessError, error);
       case FileStore::OpenResult::Corrupt:
-        if (rebuilt) return fatal(MsgId::KeyNotBuilt, error);
-        sink_.show(MsgId::InvalidKey, args);
-        rebuilt = true;
-        {
-          // Open the damaged file as it is, to repair it.
-          Status rs = store_->openForRepair();
-          if (rs) rs = store_->repairKeys();
-          store_->close();
-          if (!rs) return fatal(MsgId::KeyNotBuilt, rs.text());
+      case FileStore::OpenResult::NotADatabase: {
+        const bool header = r == FileStore::OpenResult::NotADatabase;
+        if (repaired) return fatal(header ? MsgId::FileAccessError : MsgId::KeyNotBuilt, error);
+        if (!header) sink_.show(MsgId::InvalidKey, args);
+        repaired = true;
+        FileStore::Salvaged sv;
+        const Status rs = repair(&sv, header);
+        if (!rs) {
+          // Not a record file SQLite can read at all: left as it is.
+          if (header) return fatal(MsgId::FileAccessError, error);
+          return fatal(MsgId::KeyNotBuilt, rs.text());
         }
+        salvagedMessage(sv);
         continue;
+      }
       case FileStore::OpenResult::Failed:
         return fatal(MsgId::FileAccessError, error);
     }
-    // Open. The first open of the file in this run looks for damaged keys.
-    if (needsCheck(store_->path())) {
+    // Open. A file not closed cleanly, or one with damage met, is checked in
+    // full now; any other is checked in the background (where the program
+    // asks for that) on its first open in the run.
+    const bool first = firstOpenInRun(path);
+    if (forceCheck_ || store_->leftUnclosed()) {
       const Status ck = store_->checkKeys();
       if (!ck) {
-        if (rebuilt) {
-          store_->close();
-          return fatal(MsgId::KeyNotBuilt, ck.text());
-        }
-        sink_.show(MsgId::InvalidKey, args);
-        rebuilt = true;
-        const Status rs = store_->repairKeys();
         store_->close();
+        if (repaired) return fatal(MsgId::KeyNotBuilt, ck.text());
+        sink_.show(MsgId::InvalidKey, args);
+        repaired = true;
+        forceCheck_ = true;
+        FileStore::Salvaged sv;
+        const Status rs = repair(&sv, false);
         if (!rs) return fatal(MsgId::KeyNotBuilt, rs.text());
+        salvagedMessage(sv);
         continue;
       }
-      markChecked(store_->path(), true);
+      forceCheck_ = false;
+      clearDamage(path);
+    } else if (first && config_.backgroundCheck) {
+      BackgroundChecks::instance().schedule(id_, config_);
     }
     return Status::ok();
   }
   return fatal(MsgId::FileAccessError, QStringLiteral("the file could not be opened"));
+}
+
+Status FileManager::beginWrite() {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (Status s = ensureOpen(); !s) return s;
+    bool replaced = false;
+    const Status s = store_->begin(&replaced);
+    if (!replaced) return s;
+    // A repair elsewhere put another file in place while this one waited
+    // for the write lock: the change goes into the file now at the path.
+    leaveReplacedFile();
+  }
+  return Status::error(Status::Busy, QStringLiteral("the file keeps being replaced"));
 }
 
 // --- reading ---------------------------------------------------------------
@@ -445,19 +649,18 @@ qint64 FileManager::dataVersion() {
 }
 
 Status FileManager::check() {
-  // The first open of the file in this run checks it anyway: once is enough.
-  if (store_->isOpen() || !needsCheck(store_->path())) {
-    markChecked(store_->path(), false);
-    reopen_ = true;
-  }
+  forceCheck_ = true;
+  reopen_ = true;
   return ensureOpen();
 }
 
 Status FileManager::afterFailure(const Status& s) {
   if (s.code() == Status::Corrupt) {
-    // Damage found while working: check and repair on the next use. The
-    // connection is closed then, not now: a statement of it may be in use.
-    markChecked(store_->path(), false);
+    // Damage found while working: check and repair on the next use (of any
+    // window of the run). The connection is closed then, not now: a
+    // statement of it may be in use.
+    reportDamage(store_->path());
+    forceCheck_ = true;
     reopen_ = true;
   }
   return s;
@@ -489,7 +692,7 @@ QVariantList columnValues(const RecordBuffer& r) {
 Status FileManager::numberOnce(qint64* number, const RecordBuffer* whole) {
   const int recField = def().recordNumberField();
   const FileStore::Texts& texts = store_->sqlTexts();
-  Status s = store_->begin();
+  Status s = beginWrite();
   if (!s) return s;
   qint64 next = 1;
   {
@@ -592,10 +795,16 @@ void FileManager::cancelPrime() {
   if (!store_->isOpen()) {
     if (!ensureOpen()) return;
   }
-  sql::Statement st = store_->db().prepare(store_->sqlTexts().deleteRecord);
-  if (!st) return;
-  st.bind(1, number);
-  if (st.step() == SQLITE_DONE) store_->noteOwnChange();
+  if (!beginWrite()) return;
+  int rc = SQLITE_ERROR;
+  {
+    sql::Statement st = store_->db().prepare(store_->sqlTexts().deleteRecord);
+    if (st) {
+      st.bind(1, number);
+      rc = st.step();
+    }
+  }
+  if (rc != SQLITE_DONE || !store_->commit()) store_->rollback();
 }
 
 namespace {
@@ -634,8 +843,8 @@ Status FileManager::insert() {
     return Status::ok();
   }
   QVariantList values = columnValues(record_);
-  Status result;
-  if (reserved_ && recField >= 0) {
+  Status result = beginWrite();
+  if (result && reserved_ && recField >= 0) {
     // Write the record over the one reserved for it.
     values[recField] = reserved_;
     sql::Statement st = store_->db().prepare(store_->sqlTexts().updateRecord);
@@ -654,7 +863,7 @@ Status FileManager::insert() {
       reserved_ = 0;
     }
   }
-  if (!reserved_ || recField < 0) {
+  if (result && (!reserved_ || recField < 0)) {
     sql::Statement st = store_->db().prepare(store_->sqlTexts().insertRecord);
     if (!st) {
       result = store_->fromSqlite(store_->db().extendedError());
@@ -663,7 +872,10 @@ Status FileManager::insert() {
       result = store_->fromSqlite(st.step());
     }
   }
+  const qint64 lastRowid = sqlite3_last_insert_rowid(store_->db().db());
+  if (result) result = store_->commit();
   if (!result) {
+    store_->rollback();
     if (result.code() == Status::Duplicate) {
       args.message = uniqueKeyOf(d, result.text());
       sink_.show(MsgId::DuplicateKeyError, args);
@@ -674,7 +886,7 @@ Status FileManager::insert() {
     return afterFailure(result);
   }
   store_->noteOwnChange();
-  currentRowid_ = recField >= 0 ? record_.number(recField) : sqlite3_last_insert_rowid(store_->db().db());
+  currentRowid_ = recField >= 0 ? record_.number(recField) : lastRowid;
   if (recField >= 0 && reserved_) {
     record_.set(recField, reserved_);
     currentRowid_ = reserved_;
@@ -691,7 +903,7 @@ Status FileManager::update(bool checkChanged) {
   const int recField = d.recordNumberField();
   const qint64 rowid = recField >= 0 ? record_.number(recField) : currentRowid_;
 
-  Status s = store_->begin();
+  Status s = beginWrite();
   if (!s) {
     // A file opened read-only refuses the transaction: that is the change
     // failing, not another window holding the file.
@@ -752,7 +964,7 @@ Status FileManager::remove() {
   MessageArgs args = messageArgs();
   const int recField = def().recordNumberField();
   const qint64 rowid = recField >= 0 ? record_.number(recField) : currentRowid_;
-  Status s = store_->begin();
+  Status s = beginWrite();
   if (!s) {
     args.errorText = s.text();
     sink_.show(s.code() == Status::ReadOnly ? MsgId::RecordNotDeleted : MsgId::TransactionCancelled, args);

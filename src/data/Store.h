@@ -20,11 +20,18 @@
 // write's own message ("Record was not updated", "Record was not deleted",
 // "Record Insert Error", or "Auto Increment Error" while numbering).
 //
-// The first open of a file in a process checks its keys (SQLite's quick
-// check and each key's entry count) and repairs them: REINDEX, else the
-// records are copied by a table scan into a fresh file and the damaged one
-// is kept beside it as "<file>.db.damaged-<time>". Damage SQLite reports
-// later is checked and repaired the same way on the file's next use.
+// Opening does not read the whole file: a file is checked in full (SQLite's
+// quick check and each key's entry count) only when it was not closed
+// cleanly (a log with changes and nobody using the file), when damage was
+// met at work, on check(), and, where the program asks for it, in the
+// background after its first open in a run. Damaged keys are repaired:
+// REINDEX, else the records are copied by a table scan into a fresh file,
+// else what can still be read is salvaged into one; the damaged file is
+// kept beside it as "<file>.db.damaged-<time>-<random>". One process
+// repairs a file at a time (FileLocks.h); the others wait, then use the
+// repaired file. A log beside a file that is not the file's own (each file
+// has an identity, carried into its log by every change) is set aside,
+// never applied, with a message naming it.
 // Not thread-safe: a context is used from the GUI thread only (or from one
 // thread of a process such as the CLI). Several contexts and processes may
 // use the same files at once.
@@ -49,7 +56,15 @@ struct StoreConfig {
   QString folder;         // the working folder holding the ten files
   QString ownerPassword;  // empty: ownerPasswordSetting()
   int busyTimeoutMs = 2000;
+  // Check each file in full in the background after its first open in the
+  // run (the program does; scripts and tests need not), that long after.
+  bool backgroundCheck = false;
+  int backgroundCheckDelayMs = 3000;
 };
+
+// Waits until the background checks asked for so far have run; false when
+// timeoutMs passed first.
+bool waitForBackgroundChecks(int timeoutMs);
 
 // The owner password of the record files: the environment's
 // VELLUMSTONE_OWNER_PASSWORD, else the built-in setting. Never shown.
@@ -173,6 +188,9 @@ class FileManager {
   // After a failed operation: damage found at work is checked and repaired
   // on the next use of the file.
   Status afterFailure(const Status& s);
+  // BEGIN IMMEDIATE on the file now at the path (following a repair that
+  // replaced it while this one waited).
+  Status beginWrite();
   // %File and %Procedure for this file's messages.
   MessageArgs messageArgs() const;
   // Closes the connection, outside a transaction, when the file at the path
@@ -189,7 +207,8 @@ class FileManager {
   int openCount_ = 0;
   qint64 reserved_ = 0;
   qint64 currentRowid_ = 0;  // storage identity of the record in the buffer
-  bool reopen_ = false;      // damage was met: check the file on the next use
+  bool reopen_ = false;      // close the connection at the next use
+  bool forceCheck_ = false;  // damage was met: check the file in full at the next open
   std::unique_ptr<FileStore> store_;
 };
 

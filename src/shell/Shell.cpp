@@ -68,6 +68,8 @@ int runProgram(int argc, char** argv) {
   // 3. The store of the first context.
   Environment env;
   env.store.folder = folder;
+  // Files are checked in full while the user works, not before the first list shows.
+  env.store.backgroundCheck = true;
   env.sink = &sink;
   env.ini = ini.get();
   auto first = std::make_unique<StoreContext>(env.store, sink);

@@ -8,29 +8,16 @@
 #include "data/Fields.h"
 #include "data/Sqlite.h"
 #include "data/Store.h"
+#include "support/DamagedFiles.h"
 #include "support/Scripted.h"
 
 using namespace vs;
 
 namespace {
 
-// Overwrites one page of a closed record file with bytes that are no b-tree.
-void scribble(const QString& path, qint64 page) {
-  QFile f(path);
-  QVERIFY(f.open(QIODevice::ReadWrite));
-  QVERIFY(f.seek((page - 1) * 4096));
-  QByteArray junk(4096, '\0');
-  for (int i = 0; i < junk.size(); ++i) junk[i] = char((i * 37 + 11) & 0xFF);
-  f.write(junk);
-}
+using test::rootPage;
 
-qint64 rootPage(const QString& path, const char* name) {
-  sql::Connection c;
-  c.open(path, SQLITE_OPEN_READONLY);
-  sql::Statement st = c.prepare(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"));
-  st.bind(1, QString::fromLatin1(name));
-  return st.step() == SQLITE_ROW ? st.columnInt(0) : 0;
-}
+void scribble(const QString& path, qint64 page) { QVERIFY(test::scribble(path, page)); }
 
 QByteArray contents(const QString& path) {
   QFile f(path);
@@ -48,15 +35,16 @@ class TestStoreOpen : public QObject {
   StoreConfig config(const QString& password = QString()) const { return StoreConfig{dir_->path(), password, 2000}; }
   QString pnotas() const { return dir_->file(QStringLiteral("PNotas.db")); }
 
-  // Forty notes on four books, written and closed by another process, so
-  // that this one opens the file for the first time in its run.
-  void fillNotes() {
+  // Forty notes on four books, written by another process, so that this
+  // one opens the file for the first time in its run; closed, or left as a
+  // program that ended without closing it leaves it (its log still there).
+  void fillNotes(const QString& folder = QString(), bool leaveUnclosed = false) {
     const pid_t child = fork();
     QVERIFY(child >= 0);
     if (child == 0) {
       test::ScriptedSink sink;
-      StoreContext ctx(config(), sink);
-      FileManager& f = ctx.file(FileId::PNotas);
+      auto* ctx = new StoreContext(folder.isEmpty() ? config() : StoreConfig{folder, QString(), 2000}, sink);
+      FileManager& f = ctx->file(FileId::PNotas);
       f.open();
       for (int i = 0; i < 40; ++i) {
         if (!f.prime()) _exit(1);
@@ -64,7 +52,9 @@ class TestStoreOpen : public QObject {
         f.record().set(PNO::Chap, i);
         if (!f.insert()) _exit(1);
       }
+      if (leaveUnclosed) _exit(sink.shown.isEmpty() ? 0 : 1);
       f.close();
+      delete ctx;
       _exit(sink.shown.isEmpty() ? 0 : 1);
     }
     int status = -1;
@@ -94,6 +84,27 @@ class TestStoreOpen : public QObject {
     return out;
   }
 
+  // Points KeyBoek at an empty index: it passes SQLite's quick check.
+  void emptyKeyBoek() {
+    {
+      sql::Connection c;
+      QCOMPARE(c.open(pnotas(), SQLITE_OPEN_READWRITE), SQLITE_OK);
+      QCOMPARE(c.exec(QStringLiteral("CREATE TABLE spare (x); CREATE INDEX spareKey ON spare (x);")), SQLITE_OK);
+      const qint64 bookRoot = rootPage(pnotas(), "KeyBoek"), spareRoot = rootPage(pnotas(), "spareKey");
+      QCOMPARE(c.exec(QStringLiteral("PRAGMA writable_schema=ON;"
+                                     "UPDATE sqlite_master SET rootpage = %1 WHERE name = 'KeyBoek';"
+                                     "UPDATE sqlite_master SET rootpage = %2 WHERE name = 'spareKey';")
+                          .arg(spareRoot)
+                          .arg(bookRoot)),
+               SQLITE_OK);
+    }
+    sql::Connection c;
+    c.open(pnotas(), SQLITE_OPEN_READONLY);
+    sql::Statement st = c.prepare(QStringLiteral("PRAGMA quick_check"));
+    QCOMPARE(st.step(), SQLITE_ROW);
+    QCOMPARE(st.column(0).toString(), QStringLiteral("ok"));
+  }
+
   QStringList damagedFiles() const {
     return QDir(dir_->path()).entryList({QStringLiteral("PNotas.db.damaged-*")}, QDir::Files);
   }
@@ -115,8 +126,106 @@ class TestStoreOpen : public QObject {
       }
     }
     QCOMPARE(sink_.titles(), QStringList());
-    // Nothing but the ten files is left behind.
+    // Nothing but the ten files (and the folder's lock file) is left behind.
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files).size(), kFileCount);
+  }
+
+  // What failed or killed creations and repairs left beside a file goes at
+  // its next open.
+  void leftoversOfFailedRepairsAreRemoved() {
+    fillNotes();
+    const QStringList leftovers{QStringLiteral("PNotas.db.new-77-0badcafe"),
+                                QStringLiteral("PNotas.db.rebuild-78-12345678"),
+                                QStringLiteral("PNotas.db.rebuild-78-12345678-wal")};
+    for (const QString& name : leftovers) {
+      QFile f(dir_->file(name));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("half");
+    }
+    StoreContext ctx(config(), sink_);
+    QCOMPARE(byBook(ctx), expectedByBook());
+    for (const QString& name : leftovers) QVERIFY2(!QFileInfo::exists(dir_->file(name)), qPrintable(name));
+    QCOMPARE(sink_.titles(), QStringList());
+  }
+
+  // A log left by this file's own program, which ended without closing the
+  // file, is applied; a log left beside it from another working folder's
+  // file of the same name (record files copied or restored, an old log
+  // left behind) is not: it is set aside under a name the message gives,
+  // and the file stays as it was.
+  void onlyTheFilesOwnLogIsApplied() {
+    fillNotes(QString(), true);
+    QVERIFY(QFileInfo(pnotas() + QStringLiteral("-wal")).size() > 0);
+    {
+      StoreContext ctx(config(), sink_);
+      QCOMPARE(byBook(ctx), expectedByBook());
+      QCOMPARE(sink_.titles(), QStringList());
+    }
+    test::TempWorkdir other;
+    fillNotes(other.path(), true);
+    // The other folder's log, beside this folder's file.
+    QVERIFY(QFile::copy(other.file(QStringLiteral("PNotas.db-wal")), pnotas() + QStringLiteral("-wal")));
+    StoreContext ctx(config(), sink_);
+    QCOMPARE(byBook(ctx), expectedByBook());
+    QCOMPARE(sink_.titles(), QStringList{QStringLiteral("Log Set Aside")});
+    const QStringList kept = QDir(dir_->path()).entryList({QStringLiteral("PNotas.db-wal.foreign-*")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QVERIFY(sink_.shown.front().text.contains(kept.front()));
+    QCOMPARE(contents(dir_->file(kept.front())), contents(other.file(QStringLiteral("PNotas.db-wal"))));
+    // The file goes on as itself.
+    QVERIFY(ctx.file(FileId::PNotas).prime());
+    QCOMPARE(ctx.file(FileId::PNotas).reservedNumber(), 41);
+  }
+
+  // A file a program left unclosed is checked in full at its first open;
+  // one closed cleanly is not (the check costs a read of the whole file),
+  // but a program that asks for it checks it in the background, and the
+  // damage found there is repaired at the file's next use.
+  void fullCheckAfterAnUncleanCloseOrInTheBackground_data() {
+    QTest::addColumn<bool>("unclosed");
+    QTest::newRow("left unclosed: checked at once") << true;
+    QTest::newRow("closed cleanly: checked in the background") << false;
+  }
+  void fullCheckAfterAnUncleanCloseOrInTheBackground() {
+    QFETCH(bool, unclosed);
+    fillNotes();
+    emptyKeyBoek();
+    if (unclosed) {
+      // A change of a program that ended without closing the file.
+      const pid_t child = fork();
+      QVERIFY(child >= 0);
+      if (child == 0) {
+        test::ScriptedSink sink;
+        auto* ctx = new StoreContext(config(), sink);
+        FileManager& f = ctx->file(FileId::PNotas);
+        if (!f.prime()) _exit(1);
+        f.record().set(PNO::Book, QStringLiteral("Acts"));
+        const bool ok = f.insert().isOk();
+        for (const Message& m : sink.shown)
+          std::fprintf(stderr, "child: %s: %s\n", qPrintable(m.title), qPrintable(m.text));
+        _exit(ok ? 0 : 1);
+      }
+      int status = -1;
+      QCOMPARE(waitpid(child, &status, 0), child);
+      QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    StoreConfig cfg = config();
+    cfg.backgroundCheck = true;
+    cfg.backgroundCheckDelayMs = 0;
+    StoreContext ctx(cfg, sink_);
+    if (unclosed) {
+      const QStringList rows = byBook(ctx);
+      QCOMPARE(rows.size(), 41);
+      QVERIFY(rows.contains(QStringLiteral("41:Acts")));
+      QCOMPARE(sink_.titles(), QStringList{QStringLiteral("Invalid Key")});
+      return;
+    }
+    // The emptied key finds nothing until the check has run.
+    QCOMPARE(byBook(ctx), QStringList());
+    QCOMPARE(sink_.titles(), QStringList());
+    QVERIFY(waitForBackgroundChecks(60000));
+    QCOMPARE(byBook(ctx), expectedByBook());
+    QCOMPARE(sink_.titles(), QStringList{QStringLiteral("Invalid Key")});
   }
 
   void deferredOpen() {
@@ -174,29 +283,13 @@ class TestStoreOpen : public QObject {
   }
 
   // An index that lost its entries passes SQLite's quick check but finds
-  // nothing; the first open in a run sees it and rebuilds it.
+  // nothing; the full check (of "check", or the background) sees it and
+  // rebuilds it.
   void emptiedKeyIsRebuilt() {
     fillNotes();
-    {
-      sql::Connection c;
-      QCOMPARE(c.open(pnotas(), SQLITE_OPEN_READWRITE), SQLITE_OK);
-      QCOMPARE(c.exec(QStringLiteral("CREATE TABLE spare (x); CREATE INDEX spareKey ON spare (x);")), SQLITE_OK);
-      const qint64 bookRoot = rootPage(pnotas(), "KeyBoek"), spareRoot = rootPage(pnotas(), "spareKey");
-      QCOMPARE(c.exec(QStringLiteral("PRAGMA writable_schema=ON;"
-                                     "UPDATE sqlite_master SET rootpage = %1 WHERE name = 'KeyBoek';"
-                                     "UPDATE sqlite_master SET rootpage = %2 WHERE name = 'spareKey';")
-                          .arg(spareRoot)
-                          .arg(bookRoot)),
-               SQLITE_OK);
-    }
-    {
-      sql::Connection c;
-      c.open(pnotas(), SQLITE_OPEN_READONLY);
-      sql::Statement st = c.prepare(QStringLiteral("PRAGMA quick_check"));
-      QCOMPARE(st.step(), SQLITE_ROW);
-      QCOMPARE(st.column(0).toString(), QStringLiteral("ok"));
-    }
+    emptyKeyBoek();
     StoreContext ctx(config(), sink_);
+    QVERIFY(ctx.file(FileId::PNotas).check());
     QCOMPARE(byBook(ctx), expectedByBook());
     QCOMPARE(sink_.titles(), QStringList{QStringLiteral("Invalid Key")});
     QCOMPARE(sink_.shown.front().text, QStringLiteral("PNotas key file is invalid. Key must be rebuilt."));
@@ -209,6 +302,7 @@ class TestStoreOpen : public QObject {
     scribble(pnotas(), rootPage(pnotas(), "KeyBoek"));
     const QByteArray damaged = contents(pnotas());
     StoreContext ctx(config(), sink_);
+    QVERIFY(ctx.file(FileId::PNotas).check());
     QCOMPARE(byBook(ctx), expectedByBook());
     QCOMPARE(sink_.titles(), QStringList{QStringLiteral("Invalid Key")});
     QCOMPARE(damagedFiles().size(), 1);
@@ -320,20 +414,73 @@ class TestStoreOpen : public QObject {
     QCOMPARE(sink_.titles(), QStringList{QStringLiteral("Invalid Key")});
   }
 
-  // Garbage in the records themselves: no key can be built; the program ends
-  // with the file untouched.
-  void damagedRecordsAreRefused() {
-    fillNotes();
-    scribble(pnotas(), rootPage(pnotas(), "PNotas"));
+  // Garbage on one page of the records themselves: what can still be read
+  // is kept in a fresh file, the damaged one is kept beside it, and the
+  // user is told how many records were saved and how many were lost.
+  void damagedRecordsAreSalvaged() {
+    QStringList written;
+    {
+      StoreContext fill(config(), sink_);
+      FileManager& f = fill.file(FileId::PNotas);
+      for (int i = 0; i < 300; ++i) {
+        QVERIFY(f.prime());
+        f.record().set(PNO::Book, QStringLiteral("Book %1").arg(i % 7));
+        f.record().set(PNO::Notes, QString(1500, QChar(u'a' + i % 26)));
+        QVERIFY(f.insert());
+        written << QStringLiteral("%1:Book %2").arg(i + 1).arg(i % 7);
+      }
+    }
+    // A leaf of the records' table halfway through the file.
+    const qint64 pages = QFileInfo(pnotas()).size() / 4096;
+    qint64 leaf = 0;
+    for (qint64 page = pages / 2; page < pages && !leaf; ++page) {
+      QFile f(pnotas());
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      f.seek((page - 1) * 4096);
+      if (f.read(1) == QByteArray(1, '\x0d')) leaf = page;
+    }
+    QVERIFY(leaf > 0);
+    scribble(pnotas(), leaf);
     const QByteArray damaged = contents(pnotas());
     StoreContext ctx(config(), sink_);
+    QVERIFY(ctx.file(FileId::PNotas).check());
+    QCOMPARE(sink_.titles(), (QStringList{QStringLiteral("Invalid Key"), QStringLiteral("File Repaired")}));
+    QCOMPARE(damagedFiles().size(), 1);
+    QCOMPARE(contents(dir_->file(damagedFiles().front())), damaged);
+    const QString told = sink_.shown.back().text;
+    QVERIFY2(told.contains(damagedFiles().front()), qPrintable(told));
+    // Every record told as saved is there as it was written; one page's
+    // worth is lost.
+    PageRequest req;
+    req.limit = 1000;
+    req.fields = {PNO::Book.index, PNO::Notes.index};
+    std::vector<Row> rows;
+    QVERIFY(ctx.file(FileId::PNotas).readPage(req, &rows));
+    QVERIFY2(rows.size() >= 295 && rows.size() < 300, qPrintable(QString::number(rows.size())));
+    for (const Row& r : rows) {
+      QVERIFY(written.contains(QStringLiteral("%1:%2").arg(r.recno).arg(r.values[0].toString())));
+      QCOMPARE(r.values[1].toString(), QString(1500, QChar(char16_t(u'a' + (r.recno - 1) % 26))));
+    }
+    QVERIFY2(told.contains(QStringLiteral(": %1 of its records were saved, %2 could not be read.")
+                               .arg(rows.size())
+                               .arg(300 - rows.size())),
+             qPrintable(told));
+    // Numbering goes on after the highest saved record.
+    QVERIFY(ctx.file(FileId::PNotas).prime());
+    QVERIFY(ctx.file(FileId::PNotas).reservedNumber() > rows.back().recno);
+  }
+
+  // A file SQLite cannot read at all, record file or not, is left as it is.
+  void unreadableFileIsLeftAlone() {
+    QFile f(pnotas());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(3 * 4096, 'x'));
+    f.close();
+    StoreContext ctx(config(), sink_);
     QVERIFY(!ctx.file(FileId::PNotas).ensureOpen());
-    QCOMPARE(sink_.titles(), (QStringList{QStringLiteral("Invalid Key"), QStringLiteral("Key was not built")}));
-    QCOMPARE(sink_.shown.back().severity, Severity::Fatal);
-    QVERIFY(sink_.shown.back().text.contains(QStringLiteral(" repairing key for PNotas.")));
-    QCOMPARE(contents(pnotas()), damaged);
+    QCOMPARE(sink_.titles(), QStringList{QStringLiteral("File Access Error")});
+    QCOMPARE(contents(pnotas()), QByteArray(3 * 4096, 'x'));
     QVERIFY(damagedFiles().isEmpty());
-    QCOMPARE(QDir(dir_->path()).entryList({QStringLiteral("PNotas.db.*")}, QDir::Files), QStringList());
   }
 };
 
