@@ -590,7 +590,10 @@ Status FileManager::rowAt(const SortOrder& order, const Condition* filter, qint6
                           const std::vector<int>& fieldsIn, Row* row) {
   if (Status s = ensureOpen(); !s) return s;
   const std::vector<int> fields = fieldsIn.empty() ? fixedFields(def()) : fieldsIn;
-  QString sql = QStringLiteral("SELECT ") + store_->selectList(fields) + QStringLiteral(" FROM ") + store_->table();
+  // The position is counted through the key's index alone (it holds the key
+  // columns and the record number), not over whole rows; the row found is
+  // then read by its number.
+  QString sql = QStringLiteral("SELECT rowid FROM ") + store_->table();
   QVariantList params;
   if (filter && !filter->sql.isEmpty()) {
     sql += QStringLiteral(" WHERE (") + filter->sql + QStringLiteral(")");
@@ -601,15 +604,20 @@ Status FileManager::rowAt(const SortOrder& order, const Condition* filter, qint6
     sql += store_->column(t.field) + (t.descending ? QStringLiteral(" DESC, ") : QStringLiteral(", "));
   sql += QStringLiteral("rowid LIMIT 1 OFFSET ?");
   params.push_back(offset < 0 ? 0 : offset);
-  sql::Statement st = store_->db().prepare(sql);
-  if (!st) return Status::error(Status::Invalid, store_->db().errorText());
-  for (int i = 0; i < params.size(); ++i) st.bind(i + 1, params[i]);
-  const int rc = st.step();
-  if (rc == SQLITE_DONE) return Status::error(Status::NotFound, QStringLiteral("no record at that position"));
-  if (rc != SQLITE_ROW) return afterFailure(store_->fromSqlite(rc));
-  row->recno = st.columnInt(0);
-  row->values.clear();
-  for (size_t i = 0; i < fields.size(); ++i) row->values.push_back(st.column(int(i) + 1));
+  qint64 rowid = 0;
+  {
+    sql::Statement st = store_->db().prepare(sql);
+    if (!st) return Status::error(Status::Invalid, store_->db().errorText());
+    for (int i = 0; i < params.size(); ++i) st.bind(i + 1, params[i]);
+    const int rc = st.step();
+    if (rc == SQLITE_DONE) return Status::error(Status::NotFound, QStringLiteral("no record at that position"));
+    if (rc != SQLITE_ROW) return afterFailure(store_->fromSqlite(rc));
+    rowid = st.columnInt(0);
+  }
+  std::vector<QVariant> values;
+  if (Status s = readFields(rowid, fields, &values); !s) return s;
+  row->recno = rowid;
+  row->values = std::move(values);
   return Status::ok();
 }
 
