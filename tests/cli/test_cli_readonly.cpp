@@ -137,6 +137,26 @@ class TestCliReadOnly : public QObject {
     expectIntact(QStringLiteral("Romans"));
   }
 
+  // A folder that may not be looked into says so: its files are there, so
+  // nothing is created in their place.
+  void unreadableFolderSaysSo_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("get") << QStringList{"get", "PNotas", "1"};
+    QTest::newRow("add") << QStringList{"add", "PNotas", "PNO:Book=Acts"};
+  }
+  void unreadableFolderSaysSo() {
+    QFETCH(QStringList, args);
+    addRomans();
+    setMode(dir_->path(), QFile::Permissions());
+    const CliResult r = cli(args);
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, QStringLiteral("File Access Error: File PNotas could not be opened.  Error: the folder %1 "
+                                   "cannot be read.  Press OK to end this application\n")
+                        .arg(dir_->path()));
+    setMode(dir_->path(), kAll);
+    expectIntact(QStringLiteral("Romans"));
+  }
+
   // A crash left its log and the log's index: SQLite reads through them.
   void leftoverLogInReadOnlyFolder() {
     addRomans();
