@@ -19,9 +19,9 @@ int weekday(qint64 day);  // 0 = Sunday .. 6 = Saturday
 // "Sunday" .. "Saturday", taken from the frame's 63-character table.
 QString weekdayName(qint64 day);
 
-QString formatSlashes(qint64 day);       // "2023/06/22"; "" for 0
-QString formatLong(QDate date);          // "Thursday, June 22, 2023"
-QString formatTime12(QTime time);        // "5:30:00PM"
+QString formatSlashes(qint64 day);  // "2023/06/22"; "" for 0
+QString formatLong(QDate date);     // "Thursday, June 22, 2023"
+QString formatTime12(QTime time);   // "5:30:00PM"
 
 // A typed date: "YYYY/MM/DD", "YYYYMMDD" or blank (0). False for anything
 // else (including dates outside 1801..9999 and impossible ones such as

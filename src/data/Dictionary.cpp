@@ -8,7 +8,10 @@ using T = FieldType;
 
 std::array<FileDef, kFileCount> build() {
   return {{
-      FileDef{FileId::PNotas, "PNotas", "PNO", "PNotas",
+      FileDef{FileId::PNotas,
+              "PNotas",
+              "PNO",
+              "PNotas",
               {
                   {"RecNumber", T::Long, 4},
                   {"Book", T::String, 25},
@@ -22,7 +25,10 @@ std::array<FileDef, kFileCount> build() {
                   {"KeyBoek", {{1, false}}, false, false},
                   {"KeyHst", {{2, false}}, false, false},
               }},
-      FileDef{FileId::NTBooks, "NTBooks", "BOO2", "NTBooks",
+      FileDef{FileId::NTBooks,
+              "NTBooks",
+              "BOO2",
+              "NTBooks",
               {
                   {"RecNo", T::Long, 4},
                   {"Book", T::String, 26},
@@ -31,7 +37,10 @@ std::array<FileDef, kFileCount> build() {
                   {"KeyRecNo", {{0, false}}, true, true},
                   {"KeyBook", {{1, false}}, false, false},
               }},
-      FileDef{FileId::OTBooks, "OTBooks", "BOO1", "OTBooks",
+      FileDef{FileId::OTBooks,
+              "OTBooks",
+              "BOO1",
+              "OTBooks",
               {
                   {"RecNo", T::Long, 4},
                   {"Book", T::String, 26},
@@ -40,7 +49,10 @@ std::array<FileDef, kFileCount> build() {
                   {"KeyRecNo", {{0, false}}, true, true},
                   {"KeyBook", {{1, false}}, false, false},
               }},
-      FileDef{FileId::PersExp, "PersExp", "PER", "PersExp",
+      FileDef{FileId::PersExp,
+              "PersExp",
+              "PER",
+              "PersExp",
               {
                   {"RecNumber", T::Long, 4},
                   {"Date", T::Date, 4},
@@ -53,7 +65,10 @@ std::array<FileDef, kFileCount> build() {
                   {"KeyDate", {{1, false}}, false, false},
                   {"KeyParticulars", {{2, false}}, false, false},
               }},
-      FileDef{FileId::BStudy, "BStudy", "BST", "BStudy",
+      FileDef{FileId::BStudy,
+              "BStudy",
+              "BST",
+              "BStudy",
               {
                   {"RecNumber", T::Long, 4},
                   {"Date", T::Date, 4},
@@ -70,7 +85,10 @@ std::array<FileDef, kFileCount> build() {
                   {"KeyWeekday", {{2, false}}, false, false},
                   {"KeyBook", {{3, false}}, false, false},
               }},
-      FileDef{FileId::RProgram, "RProgram", "CPR", "RProgram",
+      FileDef{FileId::RProgram,
+              "RProgram",
+              "CPR",
+              "RProgram",
               {
                   {"RecNumber", T::Long, 4},
                   {"Date", T::Date, 4},
@@ -83,7 +101,10 @@ std::array<FileDef, kFileCount> build() {
                   {"KeyDate", {{1, true}}, false, false},
                   {"KeyMonth", {{2, false}}, false, false},
               }},
-      FileDef{FileId::Contacts, "Contacts", "COT", "Contacts",
+      FileDef{FileId::Contacts,
+              "Contacts",
+              "COT",
+              "Contacts",
               {
                   {"RecNumber", T::Long, 4},
                   {"Surname", T::String, 25},
@@ -100,7 +121,10 @@ std::array<FileDef, kFileCount> build() {
                   {"KeyRecNumber", {{0, false}}, true, true},
                   {"KeySurname", {{1, false}}, false, false},
               }},
-      FileDef{FileId::Setup, "Setup", "SET", "Setup",
+      FileDef{FileId::Setup,
+              "Setup",
+              "SET",
+              "Setup",
               {
                   {"RecNumber", T::Decimal, 1},
                   {"SMTPServer", T::String, 30},
@@ -114,7 +138,10 @@ std::array<FileDef, kFileCount> build() {
               {
                   {"KeyRecNumber", {{0, false}}, false, false},
               }},
-      FileDef{FileId::TextRef, "TextRef", "TER", "TextRef",
+      FileDef{FileId::TextRef,
+              "TextRef",
+              "TER",
+              "TextRef",
               {
                   {"RecNumber", T::Long, 4},
                   {"Book", T::String, 20},
@@ -128,7 +155,10 @@ std::array<FileDef, kFileCount> build() {
                   {"KeyRecNumber", {{0, false}}, true, true},
                   {"KeyBook", {{1, false}}, false, false},
               }},
-      FileDef{FileId::Sermons, "Sermons", "SER", "SERMONS",
+      FileDef{FileId::Sermons,
+              "Sermons",
+              "SER",
+              "SERMONS",
               {
                   {"RecNumber", T::Long, 4},
                   {"Date", T::Date, 4},
@@ -148,35 +178,48 @@ std::array<FileDef, kFileCount> build() {
 }  // namespace
 int FieldDef::maxChars() const {
   switch (type) {
-    case FieldType::String: return size;
-    case FieldType::PString: return size - 1;
-    case FieldType::Memo: return size;
-    default: return 0;
+    case FieldType::String:
+      return size;
+    case FieldType::PString:
+      return size - 1;
+    case FieldType::Memo:
+      return size;
+    default:
+      return 0;
   }
 }
 
 qint64 FieldDef::minValue() const {
   switch (type) {
-    case FieldType::Long: return -2147483648LL;
-    case FieldType::Byte: return 0;
+    case FieldType::Long:
+      return -2147483648LL;
+    case FieldType::Byte:
+      return 0;
     case FieldType::Decimal: {
       // n bytes of packed decimal hold 2n-1 digits and a sign.
       qint64 m = 1;
       for (int i = 0; i < 2 * size - 1; ++i) m *= 10;
       return -(m - 1);
     }
-    case FieldType::Date: return 0;
-    default: return 0;
+    case FieldType::Date:
+      return 0;
+    default:
+      return 0;
   }
 }
 
 qint64 FieldDef::maxValue() const {
   switch (type) {
-    case FieldType::Long: return 2147483647LL;
-    case FieldType::Byte: return 255;
-    case FieldType::Decimal: return -minValue();
-    case FieldType::Date: return 2994626;  // 9999/12/31
-    default: return 0;
+    case FieldType::Long:
+      return 2147483647LL;
+    case FieldType::Byte:
+      return 255;
+    case FieldType::Decimal:
+      return -minValue();
+    case FieldType::Date:
+      return 2994626;  // 9999/12/31
+    default:
+      return 0;
   }
 }
 

@@ -34,7 +34,7 @@ enum class FieldType { Long, Byte, Real, Decimal, Date, String, PString, Memo };
 struct FieldDef {
   const char* name;  // without prefix, as the dictionary spells it: "Book"
   FieldType type;
-  int size;          // STRING/PSTRING: bytes; DECIMAL: bytes; MEMO: maximum characters
+  int size;               // STRING/PSTRING: bytes; DECIMAL: bytes; MEMO: maximum characters
   bool richText = false;  // memo edited with the rich-text editor (holds RTF)
 
   bool isText() const { return type == FieldType::String || type == FieldType::PString || type == FieldType::Memo; }
@@ -48,7 +48,7 @@ struct FieldDef {
 };
 
 struct KeyComponent {
-  int field;        // index into FileDef::fields
+  int field;  // index into FileDef::fields
   bool descending;
 };
 
@@ -61,9 +61,9 @@ struct KeyDef {
 
 struct FileDef {
   FileId id;
-  const char* label;     // "PNotas"
-  const char* prefix;    // "PNO"
-  const char* physical;  // "PNotas": the store file is physical + ".db"
+  const char* label;             // "PNotas"
+  const char* prefix;            // "PNO"
+  const char* physical;          // "PNotas": the store file is physical + ".db"
   std::vector<FieldDef> fields;  // fixed fields in record order, then memos
   std::vector<KeyDef> keys;      // in dictionary order
 

@@ -203,6 +203,9 @@ QString gateFileName() { return QStringLiteral(".vellumstone.lock"); }
 Gate::Gate(const QString& folder, int index, Mode mode, int timeoutMs) : index_(index), mode_(mode) {
   const QByteArray path = QFile::encodeName(QDir(folder).filePath(gateFileName()));
   fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  // A working folder not made yet is made for the first file created in it.
+  if (fd_ < 0 && errno == ENOENT && mode == Exclusive && QDir().mkpath(folder))
+    fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd_ < 0 && (errno == EACCES || errno == EROFS)) fd_ = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd_ < 0) {
     // A folder where the lock file can be neither made nor opened (read

@@ -203,8 +203,11 @@ FileStore::FileStore(FileId id, const StoreConfig& config) : id_(id), config_(co
   }
 }
 
-QString FileStore::path() const {
-  return QDir(config_.folder).filePath(QString::fromLatin1(def().physical) + QStringLiteral(".db"));
+const QString& FileStore::path() const {
+  // The working folder of a context never changes: the path is made once.
+  if (path_.isEmpty())
+    path_ = QDir(config_.folder).filePath(QString::fromLatin1(def().physical) + QStringLiteral(".db"));
+  return path_;
 }
 
 QString FileStore::table() const { return quoted(def().label); }

@@ -22,7 +22,7 @@ class FileStore {
   FileStore(FileId id, const StoreConfig& config);
 
   const FileDef& def() const { return fileDef(id_); }
-  QString path() const;
+  const QString& path() const;
   sql::Connection& db() { return db_; }
   bool isOpen() const { return db_.isOpen(); }
   bool readOnly() const { return readOnly_; }
@@ -145,6 +145,7 @@ class FileStore {
 
   FileId id_;
   const StoreConfig& config_;
+  mutable QString path_;
   sql::Connection db_;
   bool readOnly_ = false;
   bool gateHeld_ = false;

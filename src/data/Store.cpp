@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -31,6 +32,7 @@ constexpr const char* kBuiltInOwnerPassword = "vsp";
 QMutex g_stateMutex;
 QSet<QString> g_seen;
 QSet<QString> g_mustCheck;
+std::atomic<int> g_mustCheckCount{0};  // g_mustCheck's size, read without the lock
 
 bool firstOpenInRun(const QString& path) {
   QMutexLocker lock(&g_stateMutex);
@@ -41,14 +43,17 @@ bool firstOpenInRun(const QString& path) {
 void reportDamage(const QString& path) {
   QMutexLocker lock(&g_stateMutex);
   g_mustCheck.insert(path);
+  g_mustCheckCount = int(g_mustCheck.size());
 }
 bool damageReported(const QString& path) {
+  if (g_mustCheckCount.load(std::memory_order_relaxed) == 0) return false;  // every operation asks
   QMutexLocker lock(&g_stateMutex);
   return g_mustCheck.contains(path);
 }
 void clearDamage(const QString& path) {
   QMutexLocker lock(&g_stateMutex);
   g_mustCheck.remove(path);
+  g_mustCheckCount = int(g_mustCheck.size());
 }
 
 // Full checks of files opened in this run, one at a time, on a thread and a
@@ -186,7 +191,7 @@ MessageArgs FileManager::messageArgs() const {
 }
 
 Status FileManager::ensureOpen() {
-  const QString path = store_->path();
+  const QString& path = store_->path();
   if (damageReported(path) && !forceCheck_) {
     // Damage found elsewhere in this run: check the file again now.
     forceCheck_ = true;
