@@ -470,6 +470,22 @@ class TestStoreOpen : public QObject {
     QVERIFY(ctx.file(FileId::PNotas).reservedNumber() > rows.back().recno);
   }
 
+  // A damaged header makes the file no database to SQLite: its records are
+  // salvaged as well, at the first use.
+  void damagedHeaderIsSalvaged() {
+    fillNotes();
+    {
+      QFile f(pnotas());
+      QVERIFY(f.open(QIODevice::ReadWrite));
+      f.write(QByteArray(100, '\x5a'));
+    }
+    StoreContext ctx(config(), sink_);
+    QCOMPARE(byBook(ctx), expectedByBook());
+    QCOMPARE(sink_.titles(), QStringList{QStringLiteral("File Repaired")});
+    QVERIFY(sink_.shown.front().text.contains(QStringLiteral(": 40 of its records were saved, 0 could not be read.")));
+    QCOMPARE(damagedFiles().size(), 1);
+  }
+
   // A file SQLite cannot read at all, record file or not, is left as it is.
   void unreadableFileIsLeftAlone() {
     QFile f(pnotas());
