@@ -407,6 +407,7 @@ Status FileStore::openForRepair() {
     return s;
   }
   db_.setBusyTimeout(config_.busyTimeoutMs);
+  logMode_ = false;  // a repair watches no log: it holds the write lock itself
   return Status::ok();
 }
 
@@ -514,7 +515,12 @@ FileStore::OpenResult FileStore::open(bool readOnly, QString* error) {
     return pr;
   }
   if (!readOnly_) {
-    db_.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    {
+      // Where the file system cannot share the log's index, SQLite stays
+      // with a rollback journal: then there is no log to keep watch on.
+      sql::Statement mode = db_.prepare(QStringLiteral("PRAGMA journal_mode=WAL"));
+      logMode_ = mode && mode.step() == SQLITE_ROW && mode.column(0).toString() == QLatin1String("wal");
+    }
     db_.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     // A key whose index went missing is made again.
     Status s = createSchema();
@@ -597,7 +603,7 @@ void FileStore::removeLeftovers() {
 }
 
 bool FileStore::logStillOurs() const {
-  if (!db_.isOpen() || readOnly_) return true;
+  if (!db_.isOpen() || readOnly_ || !logMode_) return true;
   const QString shm = path() + QStringLiteral("-shm");
   return locks::sqliteHasOpen(shm) && locks::lockedByAnyone(shm, locks::kShmInUseByte, 1);
 }
@@ -608,6 +614,7 @@ bool FileStore::replaced() const {
 }
 
 void FileStore::close() {
+  logMode_ = false;
   if (db_.isOpen()) {
     // No file is put at the path while a close decides what its log is.
     std::optional<locks::Gate> gate;

@@ -150,6 +150,7 @@ class FileStore {
   bool readOnly_ = false;
   bool gateHeld_ = false;
   bool leftUnclosed_ = false;
+  bool logMode_ = false;  // the connection writes through a write-ahead log
   // The identity (device, inode) of the file the connection opened.
   quint64 device_ = 0, inode_ = 0;
   // The file's identity (header: application id, user version).

@@ -364,6 +364,9 @@ Status FileManager::beginWrite() {
     if (Status s = ensureOpen(); !s) return s;
     bool replaced = false;
     const Status s = store_->begin(&replaced);
+    // The log was taken away under the connection: nothing is written to
+    // it, and the next use opens the file again (with a log of its own).
+    if (!s && !replaced && !store_->logStillOurs()) reopen_ = true;
     if (!replaced) return s;
     // A repair elsewhere put another file in place while this one waited
     // for the write lock: the change goes into the file now at the path.

@@ -12,6 +12,7 @@
 
 #include "cli/CliRunner.h"
 #include "data/Fields.h"
+#include "data/Sqlite.h"
 #include "data/Store.h"
 #include "support/Scripted.h"
 
@@ -92,6 +93,42 @@ class TestStoreLocks : public QObject {
     for (const QString& book : expected) QVERIFY2(list.out.contains(book), qPrintable(book));
     f.close();
     QCOMPARE(sink.titles(), QStringList());
+  }
+
+  // Should the log be taken away all the same (by a program that does not
+  // keep to the locks), a change is refused rather than written where no
+  // other program will ever read it; the next use opens the file again.
+  void aLogTakenAwayIsNeverWrittenInto() {
+    test::TempWorkdir dir;
+    test::ScriptedSink sink;
+    StoreContext ctx(StoreConfig{dir.path(), QString(), 2000}, sink);
+    FileManager& f = ctx.file(FileId::PNotas);
+    f.open();
+    QVERIFY(f.prime());
+    f.record().set(PNO::Book, QStringLiteral("Acts"));
+    QVERIFY(f.insert());
+    {
+      // What a program that believes it is alone does when it closes: the
+      // log folded into the file, then removed.
+      sql::Connection other;
+      QCOMPARE(other.open(dir.file(QStringLiteral("PNotas.db")), SQLITE_OPEN_READWRITE), SQLITE_OK);
+      QCOMPARE(other.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")), SQLITE_OK);
+    }
+    QVERIFY(QFile::remove(dir.file(QStringLiteral("PNotas.db-wal"))));
+    QVERIFY(QFile::remove(dir.file(QStringLiteral("PNotas.db-shm"))));
+
+    f.record().set(PNO::Book, QStringLiteral("Mark"));
+    QVERIFY(!f.update());
+    QCOMPARE(sink.titles(), QStringList{QStringLiteral("Transaction cancelled")});
+    QVERIFY(sink.shown.front().text.contains(QStringLiteral("log was removed")));
+    QCOMPARE(cli(dir.path(), {QStringLiteral("get"), QStringLiteral("PNotas"), QStringLiteral("1")})
+                 .out.contains(QStringLiteral("Acts")),
+             true);
+    // Tried again, it is saved, and other programs see it.
+    QVERIFY(f.update());
+    QVERIFY(cli(dir.path(), {QStringLiteral("get"), QStringLiteral("PNotas"), QStringLiteral("1")})
+                .out.contains(QStringLiteral("Mark")));
+    f.close();
   }
 };
 
