@@ -415,8 +415,10 @@ Status FileManager::fetchRecord(qint64 recno) {
     if (rc != SQLITE_ROW) return afterFailure(store_->fromSqlite(rc));
     // Let go of the previous record's memos before the new ones are made,
     // so that large memos reuse their memory instead of growing the heap.
-    watched_.clear();
+    // Only the memos: watch() below replaces the rest of the copy anyway.
     const FileDef& d = def();
+    for (int i = 0; i < int(d.fields.size()); ++i)
+      if (d.fields[size_t(i)].isMemo()) watched_.takeText(i);
     for (int i = 0; i < int(d.fields.size()); ++i) {
       if (d.fields[size_t(i)].isMemo()) {
         QString text = record_.takeText(i);
