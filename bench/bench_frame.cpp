@@ -5,6 +5,8 @@
 // under the offscreen platform; the child builds its window, shows it and
 // exits as soon as the MDI area has painted once. The time is the parent's
 // wall time from spawn to exit; peak_MiB is the child's peak resident set.
+// The frame's working folder is made by the parent before each child and
+// removed after it (the child ends without cleaning up), outside the time.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -20,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/Dialogs.h"
@@ -74,15 +78,14 @@ int runBare(int argc, char** argv) {
   return app.exec();
 }
 
-int runFrame(int argc, char** argv) {
+int runFrame(int argc, char** argv, const QString& folder) {
   QApplication app(argc, argv);
   vs::registerFontSubstitutes();
   vs::registerAllProcedures();
-  QTemporaryDir dir;
   vs::platform::DialogSink sink;
-  QSettings ini(vs::iniFile(dir.path()), QSettings::IniFormat);
+  QSettings ini(vs::iniFile(folder), QSettings::IniFormat);
   vs::Environment env;
-  env.store.folder = dir.path();
+  env.store.folder = folder;
   env.sink = &sink;
   env.ini = &ini;
   vs::StoreContext first(env.store, sink);
@@ -94,15 +97,17 @@ int runFrame(int argc, char** argv) {
   return app.exec();
 }
 
-// Runs this program as a child for one variant; returns its peak RSS in KiB.
-long spawnChild(const char* variant) {
+// Runs this program as a child for one variant (with a working folder for
+// the frame); returns its peak RSS in KiB.
+long spawnChild(const char* variant, const QString& folder) {
   static const std::string self = [] {
     char buf[4096];
     const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     return std::string(buf, n > 0 ? size_t(n) : 0);
   }();
   std::string arg = std::string("--child=") + variant;
-  char* argv[] = {const_cast<char*>(self.c_str()), arg.data(), nullptr};
+  std::string dir = folder.toStdString();
+  char* argv[] = {const_cast<char*>(self.c_str()), arg.data(), dir.data(), nullptr};
   pid_t pid;
   if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
   int status = 0;
@@ -113,8 +118,16 @@ long spawnChild(const char* variant) {
 
 void startToFirstPaint(benchmark::State& state, const char* variant) {
   double peakKiB = 0;
+  const bool frame = std::strcmp(variant, "frame") == 0;
   for (auto _ : state) {
-    const long kib = spawnChild(variant);
+    state.PauseTiming();
+    std::optional<QTemporaryDir> dir;
+    if (frame) dir.emplace(QDir::temp().filePath(QStringLiteral("vs-bench-frame-XXXXXX")));
+    state.ResumeTiming();
+    const long kib = spawnChild(variant, dir ? dir->path() : QString());
+    state.PauseTiming();
+    dir.reset();  // removes the folder and whatever the child left in it
+    state.ResumeTiming();
     if (kib < 0) {
       state.SkipWithError("child failed");
       return;
@@ -136,7 +149,8 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strncmp(argv[1], "--child=", 8) == 0) {
     const std::string variant = argv[1] + 8;
     int childArgc = 1;
-    return variant == "frame" ? runFrame(childArgc, argv) : runBare(childArgc, argv);
+    if (variant == "frame") return argc > 2 ? runFrame(childArgc, argv, QString::fromLocal8Bit(argv[2])) : 2;
+    return runBare(childArgc, argv);
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   benchmark::Initialize(&argc, argv);
