@@ -1,17 +1,14 @@
 // BrowsePNotas: the list of personal notes with the highlighted note's memos
 // beside it.
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 
 #include "data/Fields.h"
 #include "notes/PNotas.h"
 #include "notes/PNotasImages.h"
-#include "shell/richtext/MemoEditor.h"
 #include "shell/windows/BrowseModel.h"
 #include "shell/windows/BrowseView.h"
 #include "shell/windows/ListWindow.h"
-#include "shell/windows/RichMemoField.h"
 
 namespace vs::notes {
 
@@ -34,30 +31,23 @@ constexpr int kButtonRow = 180;
 // passed, which is no note's: the report says "No Records".
 void printSelectedTopic(ListWindow& list) {
   BrowseModel& model = list.model();
-  model.rereadIfStale();
   if (!model.isEmpty()) list.file().fetchRecord(model.recnoAt(model.current()));
   const qint64 recno = list.context().buffer(PNO::File).number(PNO::RecNumber);
-  QPointer<ListWindow> self(&list);
-  Procedures::call(list.context(), QStringLiteral("PrintPersonalBibleNotes"), &list, {recno}, [self] {
-    if (self) self->view()->setFocus(Qt::OtherFocusReason);
-  });
+  list.callProcedure(QStringLiteral("PrintPersonalBibleNotes"), {recno});
 }
 
-// The panes, the label over the cross references and the tab order: list,
-// Insert, Change, Delete, Help, the notes pane, Close, Print; the
-// cross-references pane is skipped by Tab.
-void addPanes(ListWindow& list) {
-  MemoEditor* notes = addMemoPane(list, PNO::Notes, kNotesPane, QStringLiteral("Personal Bible Notes"));
+// The label over the cross references and the tab order: list, Insert,
+// Change, Delete, Help, the notes pane, Close, Print; the cross-references
+// pane is skipped by Tab.
+void addLabelAndOrder(ListWindow& list) {
   auto* label = new QLabel(QStringLiteral("Cross References"));
   label->setObjectName(QStringLiteral("crossRefLabel"));
   list.place(label, kCrossRefLabel, Resize::Follow);
-  MemoEditor* crossRef = addMemoPane(list, PNO::CrossRef, kCrossRefPane);
-  crossRef->setFocusPolicy(Qt::ClickFocus);
 
   QList<QWidget*> chain{list.view()};
   for (const char* name : {"insert", "change", "delete", "help"})
     if (auto* b = list.findChild<QPushButton*>(QString::fromLatin1(name))) chain << b;
-  chain << notes;
+  chain << list.pane(0);
   for (const char* name : {"close", kPrintButton})
     if (auto* b = list.findChild<QPushButton*>(QString::fromLatin1(name))) chain << b;
   for (qsizetype i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
@@ -78,7 +68,10 @@ ListConfig browsePNotasConfig() {
       {QStringLiteral("Chap"), 29, Align::Right, 2, Align::Center, 0, QStringLiteral("@N3"), PNO::Chap},
       {QStringLiteral("Verse/s"), 80, Align::Left, 2, Align::Center, 0, QStringLiteral("@S20"), PNO::Verse},
   };
-  c.hotFields = {PNO::Notes, PNO::CrossRef};
+  c.panes = {
+      ListPane{PNO::Notes, kNotesPane, true, QStringLiteral("Personal Bible Notes")},
+      ListPane{PNO::CrossRef, kCrossRefPane, true, {}, {}, {}, false},
+  };
   c.tabs = {
       {QStringLiteral("&1) KeyNommer"), PNO::KeyNommer, PNO::RecNumber, {}},
       {QStringLiteral("&2) KeyBoek"), PNO::KeyBoek, PNO::Book, {}},
@@ -108,7 +101,7 @@ ListConfig browsePNotasConfig() {
   c.size = {419, 198};
   c.font = {QStringLiteral("Verdana"), 8};
   c.listFont = FontConfig{QStringLiteral("Verdana"), 8};
-  c.extend = addPanes;
+  c.extend = addLabelAndOrder;
   return c;
 }
 

@@ -21,6 +21,8 @@ Qt::Alignment qtAlign(Align a) {
   return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
+QVariant colorOrNothing(const QColor& c) { return c.isValid() ? QVariant(c) : QVariant(); }
+
 void addUnique(std::vector<int>* v, int f) {
   if (std::find(v->begin(), v->end(), f) == v->end()) v->push_back(f);
 }
@@ -398,8 +400,16 @@ QVariant BrowseModel::data(const QModelIndex& index, int role) const {
       return pictures::format(c.picture, value(index.row(), c.field));
     case Qt::TextAlignmentRole:
       return int(qtAlign(c.align));
-    case Qt::UserRole:
+    case kIndentRole:
       return c.indent;
+    case Qt::ForegroundRole:
+      return colorOrNothing(c.colors.text);
+    case Qt::BackgroundRole:
+      return colorOrNothing(c.colors.background);
+    case kSelectedTextRole:
+      return colorOrNothing(c.colors.selectedText);
+    case kSelectedBackgroundRole:
+      return colorOrNothing(c.colors.selectedBackground);
     default:
       return {};
   }

@@ -13,6 +13,9 @@
 // movement the list asks rereadIfStale(): when another context changed the
 // file (dataVersion) the page is read again around the same records.
 // Read failures leave an empty page (the store has shown its message).
+// Cells give their column's colours: text and background as the usual roles,
+// the highlighted row's pair as kSelectedTextRole and kSelectedBackgroundRole
+// (BrowseView paints them).
 #pragma once
 
 #include <QAbstractTableModel>
@@ -31,7 +34,12 @@ struct BrowseColumn {
   Align align = Align::Left;
   int indent = 0;  // pixels
   Align headerAlign = Align::Left;
+  ColorConfig colors = {};
 };
+
+inline constexpr int kIndentRole = Qt::UserRole;  // the cell indent, pixels
+inline constexpr int kSelectedTextRole = Qt::UserRole + 1;
+inline constexpr int kSelectedBackgroundRole = Qt::UserRole + 2;
 
 class BrowseModel : public QAbstractTableModel {
   Q_OBJECT

@@ -18,17 +18,25 @@ namespace vs {
 
 namespace {
 
-// Draws cells with the column's indent (Qt::UserRole, pixels).
-class IndentDelegate : public QStyledItemDelegate {
+// Draws cells with the column's indent (kIndentRole, pixels) and, in the
+// highlighted row, with the column's own colours for it.
+class CellDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
-    const int indent = index.data(Qt::UserRole).toInt();
+    const int indent = index.data(kIndentRole).toInt();
     if (option->displayAlignment & Qt::AlignRight)
       option->rect.adjust(0, 0, -indent, 0);
     else if (!(option->displayAlignment & Qt::AlignHCenter))
       option->rect.adjust(indent, 0, 0, 0);
+    if (!(option->state & QStyle::State_Selected)) return;
+    const QVariant text = index.data(kSelectedTextRole);
+    const QVariant back = index.data(kSelectedBackgroundRole);
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+      if (text.isValid()) option->palette.setColor(g, QPalette::HighlightedText, text.value<QColor>());
+      if (back.isValid()) option->palette.setColor(g, QPalette::Highlight, back.value<QColor>());
+    }
   }
 };
 
@@ -122,9 +130,9 @@ BrowseView::BrowseView(QWidget* parent) : QTableView(parent), bar_(new PositionB
   setCornerButtonEnabled(false);
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+  fitRowsToFont();
   horizontalHeader()->setHighlightSections(false);
-  setItemDelegate(new IndentDelegate(this));
+  setItemDelegate(new CellDelegate(this));
   bar_->setTracking(false);
   bar_->setFocusPolicy(Qt::NoFocus);
   connect(bar_, &QScrollBar::actionTriggered, this, &BrowseView::barAction);
@@ -146,6 +154,16 @@ void BrowseView::setBrowseModel(BrowseModel* model) {
 int BrowseView::visibleRows() const {
   const int h = verticalHeader()->defaultSectionSize();
   return std::max(1, viewport()->height() / std::max(1, h));
+}
+
+void BrowseView::fitRowsToFont() { verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4); }
+
+void BrowseView::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  if (event->type() == QEvent::FontChange) {
+    fitRowsToFont();
+    updatePageSize();
+  }
 }
 
 void BrowseView::updatePageSize() {

@@ -8,6 +8,9 @@
 // Delete, the context-menu key, right-click, double-click, printable
 // characters for the locator). The page size follows the view's height.
 // While it has the focus its status tip is the frame's status-bar text.
+// Rows are as tall as the view's font needs, also after a change of font;
+// a column's own colours for the highlighted row are painted over the
+// view's.
 #pragma once
 
 #include <QTableView>
@@ -43,12 +46,14 @@ class BrowseView : public QTableView {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void updateGeometries() override;
 
  private:
   void showPage();
   void barAction(int action);
   void updatePageSize();
+  void fitRowsToFont();
 
   BrowseModel* model_ = nullptr;
   QScrollBar* bar_;

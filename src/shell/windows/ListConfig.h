@@ -1,18 +1,30 @@
 // ListConfig: the settings of one list window or lookup list.
 //
 // A list shows the records of one file in the order of its current tab, a
-// page at a time (BrowseModel). Columns name a field and a picture; hot
-// fields are put into the record buffer with the highlighted row (memo hot
-// fields are read for that row only). Each tab names a key (or none: the
-// file's storage order), its locator field (by default the key's first
-// component; none without a key) and an optional filter. Buttons exist only
-// when `exists`; a list opened with request Select is a lookup list and
-// shows Select as its default button. `extend` runs once after the window is
-// built and before it is filled, so a screen can add its panes and buttons
-// (ListWindow::place) and connect to ListWindow::highlightChanged.
+// page at a time (BrowseModel). Columns name a field and a picture, and may
+// have colours of their own; hot fields are put into the record buffer with
+// the highlighted row (memo hot fields are read for that row only). Each tab
+// names a key (or none: the file's storage order), its locator field (by
+// default the key's first component; none without a key) and an optional
+// filter. Buttons exist only when `exists`; a list opened with request
+// Select is a lookup list and shows Select as its default button.
+//
+// Beyond the standard buttons a list may have extra buttons, window-wide keys
+// and memo panes. The record buffer holds the highlighted row whenever they
+// are asked: a button's `shownWhen` and `enabledWhen` are worked out again
+// each time the list is filled, read again, sorted, its highlight moves or a
+// call returns; a row-driven button or key (needsRow, or a button with a
+// condition) does nothing while the list is empty. A pane shows one field of
+// the highlighted row, read-only, and is empty while the list is. `onClose`
+// runs when "&Close" is pressed (never for the window's close box or Escape),
+// before the list closes. `extend` runs once after the window is built and
+// before it is filled, so a screen can add its own widgets (ListWindow::place)
+// and connect to ListWindow::highlightChanged.
 #pragma once
 
+#include <QKeySequence>
 #include <QString>
+#include <QVariantList>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -36,11 +48,12 @@ struct ColumnConfig {
   QString picture;  // "@N010", "@S26"
   FieldRef field;
   bool resizable = true;
+  ColorConfig colors = {};  // the column's cells; selected: in the highlighted row
 };
 
 struct TabConfig {
-  QString caption;             // "&1) KeyRecNo"
-  std::optional<KeyRef> key;   // none: the file's storage order
+  QString caption;            // "&1) KeyRecNo"
+  std::optional<KeyRef> key;  // none: the file's storage order
   // The locator field: the key's first component (unset means the same);
   // none without a key. It keeps the key's direction.
   std::optional<FieldRef> locator;
@@ -55,9 +68,37 @@ struct ListButtons {
 
 struct ListExtraButton {
   ButtonConfig button;
-  QString name;           // object name, for tests and hooks
-  bool needsRow = false;  // disabled while the list is empty
+  QString name;           // object name, for tests
+  bool needsRow = false;  // disabled, and doing nothing, while the list is empty
   std::function<void(ListWindow&)> onClick;
+  // The button's state from the highlighted row (null: shown, enabled).
+  std::function<bool(const RecordBuffer&)> shownWhen = nullptr;
+  std::function<bool(const RecordBuffer&)> enabledWhen = nullptr;
+  // Instead of onClick: a procedure called on the list's context
+  // (ListWindow::callProcedure) with the arguments taken from the row.
+  QString procedure = {};
+  std::function<QVariantList(const RecordBuffer&)> args = nullptr;
+};
+
+// A key that acts whatever control of the window has the focus.
+struct ListKey {
+  QKeySequence key;      // Qt::Key_F6
+  bool needsRow = true;  // nothing while the list is empty
+  std::function<void(ListWindow&)> onKey;
+};
+
+// A read-only pane beside the list showing one field of the highlighted row
+// (a memo, as a rule; it becomes a hot field). Plain panes show the text
+// alone, rich panes its formatting; RTF is rendered in both, never shown as
+// markup.
+struct ListPane {
+  FieldRef field;
+  DluRect rect;
+  bool rich = false;
+  QString tip = {};
+  std::optional<FontConfig> font = std::nullopt;  // none: the window's
+  QColor background = {};                         // invalid: the style's
+  bool tabStop = true;                            // false: reached by the mouse only
 };
 
 struct ListConfig {
@@ -74,14 +115,18 @@ struct ListConfig {
 
   ListButtons buttons;
   std::vector<ListExtraButton> extraButtons;
+  std::vector<ListKey> keys;
+  std::vector<ListPane> panes;
   QString formProcedure;  // "UPDNTBooks"; empty: none
   QString helpProcedure;  // empty: Help does nothing
   bool headerSorting = false;
 
-  DluSize size;     // designed size; also the minimum size
+  DluSize size;  // designed size; also the minimum size
   FontConfig font;
   std::optional<FontConfig> listFont;  // the list's own font (lookups: Verdana)
+  ColorConfig listColors;              // the list's own colours (columns may override)
 
+  std::function<void(ListWindow&)> onClose;
   std::function<void(ListWindow&)> extend;
 };
 

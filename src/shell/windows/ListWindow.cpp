@@ -4,10 +4,16 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabBar>
+#include <QTextCursor>
+#include <QTextDocument>
 
+#include "shell/richtext/MemoEditor.h"
+#include "shell/richtext/RichText.h"
 #include "shell/windows/BrowseModel.h"
 #include "shell/windows/BrowseView.h"
 #include "shell/windows/FocusHighlight.h"
@@ -20,6 +26,20 @@ namespace vs {
 namespace {
 
 QFont fontOf(const FontConfig& f) { return QFont(f.family, f.pointSize); }
+
+bool rowDriven(const ListExtraButton& e) { return e.needsRow || e.shownWhen || e.enabledWhen; }
+
+// Puts a control's own colours into its palette (active and inactive).
+void applyColors(QWidget* w, const ColorConfig& c) {
+  QPalette p = w->palette();
+  for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+    if (c.text.isValid()) p.setColor(g, QPalette::Text, c.text);
+    if (c.background.isValid()) p.setColor(g, QPalette::Base, c.background);
+    if (c.selectedText.isValid()) p.setColor(g, QPalette::HighlightedText, c.selectedText);
+    if (c.selectedBackground.isValid()) p.setColor(g, QPalette::Highlight, c.selectedBackground);
+  }
+  w->setPalette(p);
+}
 
 QString actionText(ListWindow::Action a) {
   switch (a) {
@@ -91,13 +111,16 @@ void ListWindow::build() {
   model_ = new BrowseModel(file(), this);
   std::vector<BrowseColumn> cols;
   for (const ColumnConfig& c : config_.columns)
-    cols.push_back({c.field, c.picture, c.header, c.align, units_.x(c.indent), c.headerAlign});
+    cols.push_back({c.field, c.picture, c.header, c.align, units_.x(c.indent), c.headerAlign, c.colors});
   model_->setColumns(std::move(cols));
-  model_->setHotFields(config_.hotFields);
+  std::vector<FieldRef> hot = config_.hotFields;
+  for (const ListPane& p : config_.panes) hot.push_back(p.field);
+  model_->setHotFields(hot);
 
   view_ = new BrowseView(this);
   view_->setObjectName(QStringLiteral("list"));
   if (config_.listFont) view_->setFont(fontOf(*config_.listFont));
+  applyColors(view_, config_.listColors);
   view_->setStatusTip(config_.statusText);
   view_->setBrowseModel(model_);
   QHeaderView* header = view_->horizontalHeader();
@@ -127,6 +150,8 @@ void ListWindow::build() {
   menu_ = new QMenu(this);
   menu_->setObjectName(QStringLiteral("popup"));
   buildButtons();
+  buildPanes();
+  buildKeys();
   applyOrder(false);
 }
 
@@ -165,16 +190,16 @@ void ListWindow::buildButtons() {
   for (const ListExtraButton& e : config_.extraButtons) {
     QPushButton* p = makeButton(e.button, e.name);
     const ListExtraButton* ep = &e;
-    connect(p, &QPushButton::clicked, this, [this, ep] {
-      if (ep->onClick) ep->onClick(*this);
-    });
+    connect(p, &QPushButton::clicked, this, [this, ep, p] { runExtra(*ep, p); });
     extra_.push_back({ep, p});
   }
   if (b.close.exists) {
     QPushButton* p = makeButton(b.close, QStringLiteral("close"));
     connect(p, &QPushButton::clicked, this, [this] {
       finish(selectMode() ? Response::Cancelled : Response::Completed);
-      close();
+      QPointer<ListWindow> self(this);
+      if (config_.onClose) config_.onClose(*this);
+      if (self) close();
     });
   }
   if (b.help.exists) {
@@ -214,7 +239,104 @@ void ListWindow::updateButtons() {
         break;
     }
   }
-  for (const auto& [e, p] : extra_) p->setEnabled(!e->needsRow || rows);
+  // The extra buttons from the highlighted row, which the buffer holds (a
+  // blank one while the list is empty).
+  const RecordBuffer& row = ctx_.buffer(config_.file);
+  for (const auto& [e, p] : extra_) {
+    p->setVisible(!e->shownWhen || (rows && e->shownWhen(row)));
+    p->setEnabled((rows || !rowDriven(*e)) && (!e->enabledWhen || (rows && e->enabledWhen(row))));
+  }
+}
+
+void ListWindow::buildPanes() {
+  panes_.reserve(config_.panes.size());
+  for (const ListPane& c : config_.panes) {
+    QWidget* w;
+    if (c.rich) {
+      auto* editor = new MemoEditor(this);
+      editor->setDisplayOnly(true);
+      w = editor;
+    } else {
+      auto* box = new QPlainTextEdit(this);
+      box->setReadOnly(true);
+      w = box;
+    }
+    w->setObjectName(c.field.name());
+    w->setToolTip(c.tip);
+    if (c.font) w->setFont(fontOf(*c.font));
+    applyColors(w, ColorConfig{{}, c.background, {}, {}});
+    if (!c.tabStop) w->setFocusPolicy(Qt::ClickFocus);
+    resizer_->add(w, units_.rect(c.rect.x, c.rect.y, c.rect.w, c.rect.h), Resize::Grow);
+    panes_.push_back({&c, w, {}});
+  }
+}
+
+void ListWindow::showPanes() {
+  const RecordBuffer& row = ctx_.buffer(config_.file);
+  for (Pane& p : panes_) {
+    const QString text = model_->isEmpty() ? QString() : row.text(p.config->field);
+    if (text == p.shown) continue;  // the same memo again: nothing to lay out
+    p.shown = text;
+    if (auto* editor = qobject_cast<MemoEditor*>(p.widget)) {
+      // One edit block: a shown editor lays its document out once, not after
+      // every paragraph the reader inserts (which grows with the square of
+      // the memo's length); the old memo goes first, so nothing lays it out
+      // again when the editor sets its font.
+      QTextCursor batch(editor->document());
+      batch.beginEditBlock();
+      editor->document()->clear();
+      editor->setMemo(text);
+      batch.endEditBlock();
+    } else if (auto* box = qobject_cast<QPlainTextEdit*>(p.widget)) {
+      if (rtf::isRtf(text)) {
+        QTextDocument doc;
+        rtf::readRtf(text, &doc);
+        box->setPlainText(doc.toPlainText());
+      } else {
+        box->setPlainText(text);
+      }
+    }
+  }
+}
+
+void ListWindow::buildKeys() {
+  for (const ListKey& k : config_.keys) {
+    auto* shortcut = new QShortcut(k.key, this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    const ListKey* kp = &k;
+    connect(shortcut, &QShortcut::activated, this, [this, kp] { runKey(*kp); });
+  }
+}
+
+void ListWindow::rowAgain() {
+  if (!model_->rereadIfStale()) highlightMoved();
+}
+
+void ListWindow::runExtra(const ListExtraButton& e, QPushButton* p) {
+  rowAgain();
+  if (rowDriven(e) && (model_->isEmpty() || !p->isEnabled() || p->isHidden())) return;
+  if (!e.procedure.isEmpty())
+    callProcedure(e.procedure, e.args ? e.args(ctx_.buffer(config_.file)) : QVariantList());
+  else if (e.onClick)
+    e.onClick(*this);
+}
+
+void ListWindow::runKey(const ListKey& k) {
+  if (!isEnabled()) return;  // its form or report has the input
+  rowAgain();
+  if (k.needsRow && model_->isEmpty()) return;
+  if (k.onKey) k.onKey(*this);
+}
+
+void ListWindow::callProcedure(const QString& name, const QVariantList& args, std::function<void()> after) {
+  QPointer<ListWindow> self(this);
+  Procedures::call(ctx_, name, this, args, [self, after = std::move(after)] {
+    if (!self) return;
+    self->rowAgain();
+    WindowHost::activate(self);
+    self->view_->setFocus(Qt::OtherFocusReason);
+    if (after) after();
+  });
 }
 
 SortOrder ListWindow::currentOrder() const {
@@ -307,6 +429,7 @@ void ListWindow::highlightMoved() {
   else
     model_->putRow(model_->current(), buf);
   updateButtons();
+  showPanes();
   emit highlightChanged();
 }
 

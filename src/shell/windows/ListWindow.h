@@ -17,6 +17,14 @@
 // when completed, from the current position otherwise. The list takes no
 // input while its form runs. Closing writes the window state, closes the
 // file, answers the caller and ends the procedure.
+//
+// Whatever the list calls on its own context (callProcedure: a report, a
+// process, a display) may leave another record in the buffer; when it has
+// ended, the list is read again if the file changed, the buffer holds the
+// highlighted row again and the panes and row-driven buttons follow it. The
+// same happens before an extra button or a window-wide key acts, so none of
+// them acts on a record the list no longer shows; row-driven ones do nothing
+// while the list is empty.
 #pragma once
 
 #include <QDialog>
@@ -75,8 +83,15 @@ class ListWindow : public QDialog {
   // Re-reads the list around the current position (after an outside change).
   void reread();
 
+  // Calls `name` on the list's context with the list as caller (it takes no
+  // input until the procedure has ended); then the buffer holds the
+  // highlighted row again, the focus is back on the list and `after` runs.
+  void callProcedure(const QString& name, const QVariantList& args, std::function<void()> after = {});
+
   // For `extend` hooks: put a widget of the screen on the window.
   void place(QWidget* widget, DluRect rect, Resize how);
+  // The pane of config().panes[i].
+  QWidget* pane(size_t i) const { return panes_[i].widget; }
 
  signals:
   // The record buffer holds the highlighted row, its hot fields included
@@ -92,7 +107,13 @@ class ListWindow : public QDialog {
   ListWindow(const ListConfig& config, ProcedureCall call);
   void build();
   void buildButtons();
+  void buildPanes();
+  void buildKeys();
   QPushButton* makeButton(const ButtonConfig& b, const QString& name);
+  void runExtra(const ListExtraButton& e, QPushButton* p);
+  void runKey(const ListKey& k);
+  void rowAgain();
+  void showPanes();
   void fillFromStart();
   void applyOrder(bool keepRecord);
   void updateButtons();
@@ -117,6 +138,12 @@ class ListWindow : public QDialog {
   QMenu* menu_ = nullptr;
   std::vector<std::pair<Action, QPushButton*>> buttons_;
   std::vector<std::pair<const ListExtraButton*, QPushButton*>> extra_;
+  struct Pane {
+    const ListPane* config;
+    QWidget* widget;
+    QString shown;
+  };
+  std::vector<Pane> panes_;
   Resizer* resizer_ = nullptr;
   FocusHighlighter* highlighter_ = nullptr;
   int tab_ = 0;

@@ -1,13 +1,10 @@
 #include "shell/windows/RichMemoField.h"
 
-#include <QPointer>
-#include <QTextCursor>
 #include <memory>
 
 #include "shell/richtext/FormatToolbar.h"
 #include "shell/richtext/MemoEditor.h"
 #include "shell/windows/FormWindow.h"
-#include "shell/windows/ListWindow.h"
 
 namespace vs {
 
@@ -52,32 +49,6 @@ MemoFactory richMemoFactory(DluRect toolbar) {
 FormatToolbar* toolbarOf(const QWidget* editor) {
   if (!editor) return nullptr;
   return qobject_cast<FormatToolbar*>(editor->property(kToolbarProperty).value<QObject*>());
-}
-
-MemoEditor* addMemoPane(ListWindow& list, FieldRef memo, DluRect rect, const QString& tip) {
-  auto* pane = new MemoEditor(&list);
-  pane->setObjectName(memo.name());
-  pane->setDisplayOnly(true);
-  pane->setToolTip(tip);
-  list.place(pane, rect, Resize::Grow);
-  QPointer<MemoEditor> guard(pane);
-  auto shown = std::make_shared<QString>();
-  QObject::connect(&list, &ListWindow::highlightChanged, pane, [&list, guard, memo, shown] {
-    if (!guard) return;
-    const QString text = list.context().buffer(memo.file).text(memo);
-    if (text == *shown) return;  // the same note again: nothing to lay out
-    *shown = text;
-    // One edit block: a shown editor lays its document out once, not after
-    // every paragraph the reader inserts (which grows with the square of
-    // the memo's length); the old note goes first, so nothing lays it out
-    // again when the editor sets its font.
-    QTextCursor batch(guard->document());
-    batch.beginEditBlock();
-    guard->document()->clear();
-    guard->setMemo(text);
-    batch.endEditBlock();
-  });
-  return pane;
 }
 
 }  // namespace vs

@@ -1,5 +1,4 @@
-// Rich-text memos on the window kinds: the form's memo editor and the panes
-// beside a list.
+// Rich-text memos on forms: the memo editor and its toolbar.
 //
 // richMemoFactory() is a FormConfig::memoFactory: every memo control marked
 // richText gets a MemoEditor (RTF in, RTF out; an untouched memo gives back
@@ -8,13 +7,8 @@
 // placed on the form at `toolbar` (dialog units; it follows the window's
 // width). On OK an RTF text longer than its field is refused with the
 // editor's "Text Too Long" box. A form has at most one toolbar; a second control asking for one
-// shares nothing and gets none.
-//
-// addMemoPane() puts a display-only MemoEditor on a list window that shows
-// one memo hot field of the highlighted row: it follows
-// ListWindow::highlightChanged, is read-only, never writes anything back and
-// is empty while the list is empty. It shows nothing until the list first
-// highlights a row.
+// shares nothing and gets none. (The panes beside a list are ListPane
+// settings of the list.)
 #pragma once
 
 #include <QString>
@@ -26,15 +20,10 @@
 namespace vs {
 
 class FormatToolbar;
-class ListWindow;
-class MemoEditor;
 
 MemoFactory richMemoFactory(DluRect toolbar = {});
 
 // The toolbar the factory bound to a form's editor, or nullptr.
 FormatToolbar* toolbarOf(const QWidget* editor);
-
-// A pane on `list` at `rect` showing `memo` of the highlighted row.
-MemoEditor* addMemoPane(ListWindow& list, FieldRef memo, DluRect rect, const QString& tip = {});
 
 }  // namespace vs

@@ -1,5 +1,5 @@
 // The settings shared by every window kind: rectangles and sizes in dialog
-// units, alignments, buttons, fonts.
+// units, alignments, buttons, fonts and colours.
 //
 // A screen is a plain struct of these settings (ListConfig, FormConfig); the
 // window kinds read it once when they open and never change it. Icons are
@@ -7,6 +7,7 @@
 // ("document-open"); an empty icon shows none.
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 namespace vs {
@@ -36,6 +37,13 @@ inline ButtonConfig button(QString text, QString tip, QString icon, DluRect rect
 struct FontConfig {
   QString family = QStringLiteral("MS Sans Serif");
   int pointSize = 8;
+};
+
+// A control's own colours; an invalid colour leaves the style's. The
+// selected pair is for the highlighted row of a list.
+struct ColorConfig {
+  QColor text, background;
+  QColor selectedText, selectedBackground;
 };
 
 // How a control follows its window when the window is resized.
