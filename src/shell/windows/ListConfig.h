@@ -68,7 +68,7 @@ struct ListButtons {
 
 struct ListExtraButton {
   ButtonConfig button;
-  QString name;           // object name, for tests
+  QString name;           // object name
   bool needsRow = false;  // disabled, and doing nothing, while the list is empty
   std::function<void(ListWindow&)> onClick;
   // The button's state from the highlighted row (null: shown, enabled).
