@@ -614,6 +614,11 @@ bool FileStore::replaced() const {
 }
 
 void FileStore::close() {
+  if (held_) {
+    // Closing the connection undoes the held transaction.
+    held_ = inChange_ = false;
+    lost_ = true;
+  }
   logMode_ = false;
   if (db_.isOpen()) {
     // No file is put at the path while a close decides what its log is.
@@ -828,9 +833,18 @@ Status FileStore::salvage(Salvaged* salvaged) {
   return Status::ok();
 }
 
-Status FileStore::begin(bool* replacedMeanwhile) {
+Status FileStore::begin(bool* replacedMeanwhile, int waitMs) {
   if (replacedMeanwhile) *replacedMeanwhile = false;
+  if (held_ && !noteHeldEnded()) {
+    // A change inside the held transaction: the write lock and the checks
+    // below were taken when it began.
+    const int rc = db_.exec(QStringLiteral("SAVEPOINT vs_change"));
+    inChange_ = rc == SQLITE_OK;
+    return fromSqlite(rc);
+  }
+  if (waitMs >= 0) db_.setBusyTimeout(waitMs);
   int rc = db_.exec(QStringLiteral("BEGIN IMMEDIATE"));
+  if (waitMs >= 0) db_.setBusyTimeout(config_.busyTimeoutMs);
   if (rc != SQLITE_OK) return fromSqlite(rc);
   // The write lock is on the file this connection opened; a repair in
   // another window or program may have put another file at the path while
@@ -863,7 +877,36 @@ Status FileStore::begin(bool* replacedMeanwhile) {
   return Status::ok();
 }
 
+bool FileStore::noteHeldEnded() {
+  if (!held_ || (db_.isOpen() && !sqlite3_get_autocommit(db_.db()))) return false;
+  held_ = inChange_ = false;
+  lost_ = true;
+  return true;
+}
+
+void FileStore::hold() {
+  held_ = true;
+  inChange_ = false;
+  lost_ = false;
+}
+
+Status FileStore::release() {
+  if (noteHeldEnded() || !held_) return Status::error(Status::IO, QStringLiteral("the transaction had ended"));
+  held_ = inChange_ = false;
+  const Status s = commit();
+  if (!s) rollback();
+  return s;
+}
+
 Status FileStore::commit() {
+  if (held_ && !noteHeldEnded()) {
+    if (!inChange_) return Status::ok();
+    inChange_ = false;
+    const int rc = db_.exec(QStringLiteral("RELEASE vs_change"));
+    if (rc == SQLITE_OK) ++ownChanges_;
+    noteHeldEnded();
+    return fromSqlite(rc);
+  }
   const int rc = db_.exec(QStringLiteral("COMMIT"));
   if (rc == SQLITE_OK) ++ownChanges_;
   if (rc == SQLITE_OK && !logStillOurs())
@@ -874,6 +917,13 @@ Status FileStore::commit() {
 }
 
 void FileStore::rollback() {
+  if (held_ && !noteHeldEnded()) {
+    // Only the change undoes itself; the held transaction goes on.
+    if (inChange_) db_.exec(QStringLiteral("ROLLBACK TO vs_change; RELEASE vs_change"));
+    inChange_ = false;
+    noteHeldEnded();
+    return;
+  }
   if (db_.isOpen() && !sqlite3_get_autocommit(db_.db())) db_.exec(QStringLiteral("ROLLBACK"));
 }
 

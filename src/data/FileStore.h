@@ -109,9 +109,20 @@ class FileStore {
   // connection's log was taken away (its locks were lost) and the change
   // would not reach the file.
   // *replacedMeanwhile: the file at the path is another one (nothing begun).
-  Status begin(bool* replacedMeanwhile = nullptr);
+  // waitMs: how long to wait for another writer (< 0: the configured wait).
+  // While a transaction is held (below), begin, commit and rollback frame
+  // one change as a savepoint inside it instead.
+  Status begin(bool* replacedMeanwhile = nullptr, int waitMs = -1);
   Status commit();
   void rollback();
+  // A transaction held open across many changes: hold() after a successful
+  // begin() keeps it open; release() commits it. When SQLite ends it by
+  // itself (a failure that undoes the whole transaction) or the connection
+  // closes, it is no longer held and lost() tells so until the next hold().
+  void hold();
+  Status release();
+  bool held() const { return held_; }
+  bool lost() const { return lost_; }
   // The connection's log is still the one at the path, in use as it should
   // be: false when another program removed it.
   bool logStillOurs() const;
@@ -121,6 +132,9 @@ class FileStore {
   qint64 dataVersion();
 
  private:
+  // The held transaction is gone (SQLite ended it after a failure): no
+  // longer held, and lost. True when that was found now.
+  bool noteHeldEnded();
   // SQLITE_OK with *present, or the error of reading the schema.
   int schemaPresent(bool* present);
   Status createSchema();
@@ -156,6 +170,9 @@ class FileStore {
   // The file's identity (header: application id, user version).
   qint32 appId_ = 0, userVersion_ = 0;
   qint64 ownChanges_ = 0;
+  bool held_ = false;      // a transaction is held open across changes
+  bool inChange_ = false;  // a change's savepoint is open inside it
+  bool lost_ = false;      // the held transaction ended without release()
   Texts texts_;
 };
 

@@ -177,6 +177,7 @@ void FileManager::close() {
     if (reserved_) cancelPrime();
     store_->close();
     hasWatched_ = false;
+    transaction_ = false;
   }
 }
 
@@ -359,11 +360,11 @@ Status FileManager::ensureOpen() {
   return fatal(MsgId::FileAccessError, QStringLiteral("the file could not be opened"));
 }
 
-Status FileManager::beginWrite() {
+Status FileManager::beginWrite(int waitMs) {
   for (int attempt = 0; attempt < 5; ++attempt) {
     if (Status s = ensureOpen(); !s) return s;
     bool replaced = false;
-    const Status s = store_->begin(&replaced);
+    const Status s = store_->begin(&replaced, waitMs);
     // The log was taken away under the connection: nothing is written to
     // it, and the next use opens the file again (with a log of its own).
     if (!s && !replaced && !store_->logStillOurs()) reopen_ = true;
@@ -685,6 +686,26 @@ Status FileManager::afterFailure(const Status& s) {
 }
 
 // --- writing ---------------------------------------------------------------
+
+Status FileManager::beginTransaction(int waitMs) {
+  if (transaction_) return Status::error(Status::Invalid, QStringLiteral("a transaction is already open"));
+  if (Status s = beginWrite(waitMs); !s) return s;
+  store_->hold();
+  transaction_ = true;
+  return Status::ok();
+}
+
+Status FileManager::commitTransaction() {
+  if (!transaction_) return Status::ok();
+  transaction_ = false;
+  if (!store_->held())
+    return Status::error(Status::IO, QStringLiteral("the transaction ended before it was committed; its changes "
+                                                    "were undone"));
+  const Status s = store_->release();
+  return s ? s : afterFailure(s);
+}
+
+bool FileManager::inTransaction() const { return transaction_ && store_->held(); }
 
 void FileManager::watch() {
   watched_ = record_;

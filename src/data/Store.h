@@ -156,6 +156,20 @@ class FileManager {
   Status update(bool checkChanged = true);
   // Deletes the stored record of the buffer.
   Status remove();
+  // One transaction around many changes (a process's whole run): begun
+  // with BEGIN IMMEDIATE, waiting at most waitMs for another writer. Until
+  // commitTransaction() every insert, update and remove of this manager runs
+  // inside it, each in a savepoint of its own, so that a failed change
+  // undoes only itself and shows its message as ever. Other connections see
+  // none of the changes, and wait to write, until the commit. When it cannot
+  // be begun (Busy, ReadOnly, the store's error) nothing is held and changes
+  // commit one by one. Closing the file with it open undoes it.
+  Status beginTransaction(int waitMs);
+  // Commits it; Ok when none was begun. IO when it ended before (a failure
+  // that made SQLite undo it, or the file closed): its changes are lost.
+  Status commitTransaction();
+  bool inTransaction() const;
+
   // Remembers the buffer as "the record as read", for update's check.
   void watch();
   // The caller filled the buffer with stored record recno, whole, from a
@@ -190,7 +204,7 @@ class FileManager {
   Status afterFailure(const Status& s);
   // BEGIN IMMEDIATE on the file now at the path (following a repair that
   // replaced it while this one waited).
-  Status beginWrite();
+  Status beginWrite(int waitMs = -1);
   // %File and %Procedure for this file's messages.
   MessageArgs messageArgs() const;
   // Closes the connection, outside a transaction, when the file at the path
@@ -209,6 +223,7 @@ class FileManager {
   qint64 currentRowid_ = 0;  // storage identity of the record in the buffer
   bool reopen_ = false;      // close the connection at the next use
   bool forceCheck_ = false;  // damage was met: check the file in full at the next open
+  bool transaction_ = false; // beginTransaction succeeded and commitTransaction has not run
   std::unique_ptr<FileStore> store_;
 };
 

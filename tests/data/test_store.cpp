@@ -350,6 +350,71 @@ class TestStore : public QObject {
     QVERIFY(a.file(FileId::PNotas).fetchRecord(n));
     QCOMPARE(a.buffer(FileId::PNotas).text(PNO::Book), QStringLiteral("Acts"));
   }
+
+  // One transaction around many changes, as a process holds it for its run:
+  // a change that fails undoes only itself; other connections see none of
+  // the changes and cannot write until the commit, which keeps them all.
+  void heldTransactionCommitsItsChangesTogether() {
+    StoreContext ctx(config(), sink_);
+    for (const char* book : {"Genesis", "Exodus", "Leviticus"}) add(ctx, FileId::PNotas, {{PNO::Book, book}});
+    FileManager& f = ctx.file(FileId::PNotas);
+    QVERIFY(f.beginTransaction(1000));
+    QVERIFY(f.inTransaction());
+    QVERIFY(f.fetchRecord(1));
+    f.record().set(PNO::Book, "Numbers");
+    QVERIFY(f.update());
+    QVERIFY(f.fetchRecord(2));
+    QVERIFY(f.remove());
+    QCOMPARE(f.update().code(), Status::NotFound);  // the record it held is gone
+    QVERIFY(f.fetchRecord(3));
+    f.record().set(PNO::Book, "Deuteronomy");
+    QVERIFY(f.update());
+
+    QCOMPARE(bookOf(1), QStringLiteral("Genesis"));
+    {
+      StoreContext other(config(50), sink_);
+      QVERIFY(other.file(FileId::PNotas).fetchRecord(2));
+      other.buffer(FileId::PNotas).set(PNO::Book, "Ruth");
+      QCOMPARE(other.file(FileId::PNotas).update().code(), Status::Busy);
+    }
+    QCOMPARE(sink_.titles(), QStringList{QStringLiteral("Transaction cancelled")});
+
+    QVERIFY(f.commitTransaction());
+    QVERIFY(!f.inTransaction());
+    QCOMPARE(bookOf(1), QStringLiteral("Numbers"));
+    QCOMPARE(bookOf(2), QStringLiteral("(none)"));
+    QCOMPARE(bookOf(3), QStringLiteral("Deuteronomy"));
+  }
+
+  // A transaction that another writer keeps from beginning holds nothing:
+  // the changes commit one by one. One that the file's closing ends is
+  // undone, and its commit says so.
+  void heldTransactionNotBegunOrUndone() {
+    StoreContext ctx(config(), sink_);
+    add(ctx, FileId::PNotas, {{PNO::Book, "Genesis"}});
+    FileManager& f = ctx.file(FileId::PNotas);
+    {
+      WriteLock lock(pnotas());
+      QCOMPARE(f.beginTransaction(100).code(), Status::Busy);
+    }
+    QVERIFY(!f.inTransaction());
+    QVERIFY(f.fetchRecord(1));
+    f.record().set(PNO::Book, "Exodus");
+    QVERIFY(f.update());
+    QCOMPARE(bookOf(1), QStringLiteral("Exodus"));
+
+    f.open();
+    QVERIFY(f.beginTransaction(1000));
+    QVERIFY(f.fetchRecord(1));
+    f.record().set(PNO::Book, "Numbers");
+    QVERIFY(f.update());
+    QVERIFY(f.check());  // a full check closes the connection
+    QVERIFY(!f.inTransaction());
+    QCOMPARE(f.commitTransaction().code(), Status::IO);
+    QCOMPARE(bookOf(1), QStringLiteral("Exodus"));
+    f.close();
+    QVERIFY(sink_.shown.isEmpty());
+  }
 };
 
 QTEST_GUILESS_MAIN(TestStore)

@@ -466,6 +466,79 @@ class TestReportProcedure : public QObject {
     QCOMPARE(f.readAll() == "an earlier report", !replaced);
     if (replaced) QVERIFY(test::pdfPages(existing).join(u'\f').contains(QStringLiteral("Book1 - Chapter: 1")));
   }
+
+  // A one-record report whose page header shows the caller's record, built
+  // before the walk, and the printed record's fields, on every page of its
+  // long text. Without a calling window (the command line) the record
+  // passed is read first, so the pages are the same.
+  void headerShowsTheCallersRecordOnEveryPage_data() {
+    QTest::addColumn<QString>("buffer");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("called by a list showing it") << "note 2" << "Caller: Book2";
+    QTest::newRow("called by a list that changed it") << "note 2 changed" << "Caller: Changed2";
+    QTest::newRow("run without a calling window") << "blank" << "Caller: Book2";
+    QTest::newRow("called with another record in view") << "note 3" << "Caller: Book2";
+  }
+  void headerShowsTheCallersRecordOnEveryPage() {
+    QFETCH(QString, buffer);
+    static const ReportConfig config = [] {
+      ReportConfig c = test::fixtureConfig(QStringLiteral("PNO:RecNumber = Loc:RRecNumber"));
+      c.procedure = QStringLiteral("PrintCallersNote");
+      c.callerRecord = QStringLiteral("Loc:RRecNumber");
+      c.onOpen = [](const RecordBuffer& caller, Locals& locals) {
+        locals.set(QStringLiteral("LOC:Caller"), QStringLiteral("Caller: ") + caller.text(PNO::Book));
+      };
+      c.layout.header.items.push_back(Item::computed(2.0, 0.26, 3.0, 0.15, QStringLiteral("LOC:Caller")));
+      c.layout.header.items.push_back(Item::box(5.5, 0.26, 2.4, 0.17, PNO::CrossRef));
+      return c;
+    }();
+    FileManager& notes = w_->ctx.file(FileId::PNotas);
+    QVERIFY(notes.fetchRecord(2));
+    notes.record().setRaw(PNO::Notes.index, test::numberedLines(QStringLiteral("Long"), 150));
+    notes.record().setRaw(PNO::CrossRef.index, QStringLiteral("Cross2"));
+    QVERIFY(notes.update());
+    if (buffer == QLatin1String("note 2 changed")) notes.record().set(PNO::Book, QStringLiteral("Changed2"));
+    if (buffer == QLatin1String("note 3")) QVERIFY(notes.fetchRecord(3));
+    if (buffer == QLatin1String("blank")) notes.record().clear();
+
+    QString error;
+    const QString pdf = w_->dir.file(QStringLiteral("caller.pdf"));
+    QCOMPARE(runReportToPdf(config, w_->ctx.store(), {2}, pdf, &error), 0);
+    const QStringList pages = test::pdfPages(pdf);
+    QVERIFY(pages.size() >= 3);
+    QVERIFY(pages[0].contains(QStringLiteral("Book2 - Chapter: 2")));
+    QVERIFY(pages.last().contains(QStringLiteral("Long line 150")));
+    for (const QString& page : pages) {
+      QVERIFY2(page.contains(QStringLiteral("000002")) && page.contains(QStringLiteral("Cross2")), qPrintable(page));
+      QTEST(QRegularExpression(QStringLiteral("Caller: \\w+")).match(page).captured(), "heading");
+    }
+  }
+
+  // The progress follows the share of the records read, or the way from the
+  // first record's value of the progress field to the last one's.
+  void progressIsMeasuredOnItsField_data() {
+    QTest::addColumn<bool>("byNumber");
+    QTest::addColumn<QList<int>>("percents");  // after each record of 1, 2, 3, 10
+    QTest::newRow("share of the records read") << false << QList<int>{25, 50, 75, 100};
+    QTest::newRow("measured on the record number") << true << QList<int>{0, 11, 22, 100};
+  }
+  void progressIsMeasuredOnItsField() {
+    QFETCH(bool, byNumber);
+    FileManager& notes = w_->ctx.file(FileId::PNotas);
+    for (int i = 4; i <= 10; ++i) QVERIFY(notes.prime() && notes.insert());
+    for (int i = 4; i <= 9; ++i) QVERIFY(notes.fetchRecord(i) && notes.remove());
+    ReportConfig config = test::fixtureConfig();
+    if (byNumber) config.progressField = PNO::RecNumber;
+    ReportJob job(config, w_->ctx.store());
+    QVERIFY(job.open({1}));
+    QCOMPARE(job.percent(), 0);
+    QList<int> percents;
+    for (bool atEnd = false; !atEnd && percents.size() < 4;) {
+      QVERIFY(job.step(1, &atEnd));
+      percents << job.percent();
+    }
+    QTEST(percents, "percents");
+  }
 };
 
 QTEST_MAIN(TestReportProcedure)

@@ -33,14 +33,20 @@ class ProcessRun : public QObject {
     opened_ = true;
     if (Status s = file.ensureOpen(); !s) return end(true);
     Condition condition;
-    if (Status s = filter::compile(config_.filter, config_.file, Locals{}, &condition); !s) {
+    std::optional<int> progressField;
+    Status s = filter::compile(config_.filter, config_.file, Locals{}, &condition);
+    if (s) s = report::progressFieldIndex(config_.procedure, config_.file, config_.progressField, &progressField);
+    if (!s) {
       qCritical("%s: %s", qPrintable(config_.procedure), qPrintable(s.text()));
       platform::dialogs().notice(report::windowOwner(call_.context), QStringLiteral("Process Error"),
                                  config_.procedure + QStringLiteral(": ") + s.text());
       return end(true);
     }
+    // Without the transaction the changes are written one by one, as the
+    // file's update() writes them anywhere else.
+    if (config_.transactionWaitMs) inTransaction_ = file.beginTransaction(*config_.transactionWaitMs).isOk();
     walk_ = std::make_unique<report::RecordWalk>(file, config_.key ? keyOrder(*config_.key) : SortOrder{},
-                                                 std::move(condition));
+                                                 std::move(condition), progressField);
     if (Status s = walk_->start(); !s) return failed(s);
     if (config_.onStart) config_.onStart(ctx);
     started_ = true;
@@ -70,7 +76,7 @@ class ProcessRun : public QObject {
           },
           &atEnd);
       if (!s) return failed(s);
-    } while (!atEnd && clock.elapsed() < 60);
+    } while (!atEnd && !cancelled_ && clock.elapsed() < 60);
     window_->setPercent(walk_->percent());
     if (!atEnd) return;
     if (passed_ == 0) {
@@ -100,6 +106,11 @@ class ProcessRun : public QObject {
       window_->saveTo(ctx.ini(), config_.procedure);
       window_->finish();
     }
+    if (inTransaction_) {
+      // Whatever ended the run, what it changed so far stays changed.
+      if (Status s = ctx.file(config_.file).commitTransaction(); !s)
+        platform::dialogs().notice(report::windowOwner(ctx), config_.caption, s.text());
+    }
     if (opened_) ctx.file(config_.file).close();
     ctx.popProcedure();
     ctx.callResponse = cancelled ? Response::Cancelled : Response::Completed;
@@ -114,7 +125,7 @@ class ProcessRun : public QObject {
   std::unique_ptr<report::RecordWalk> walk_;
   QPointer<report::ProgressWindow> window_;
   qint64 passed_ = 0;
-  bool opened_ = false, started_ = false, cancelled_ = false, ended_ = false;
+  bool opened_ = false, started_ = false, cancelled_ = false, ended_ = false, inTransaction_ = false;
 };
 
 std::map<QString, ProcessConfig>& processes() {

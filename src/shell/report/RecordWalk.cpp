@@ -2,19 +2,52 @@
 
 namespace vs::report {
 
-RecordWalk::RecordWalk(FileManager& file, SortOrder order, Condition filter)
-    : file_(file), order_(std::move(order)), filter_(std::move(filter)) {
+Status progressFieldIndex(const QString& procedure, FileId file, const std::optional<FieldRef>& field,
+                          std::optional<int>* index) {
+  index->reset();
+  if (!field) return Status::ok();
+  if (field->file != file || !field->def().isNumber())
+    return Status::error(Status::Invalid, QStringLiteral("%1: the progress is measured on %2, which is not a number "
+                                                         "or date of %3")
+                                              .arg(procedure, field->name(), QString::fromLatin1(fileDef(file).label)));
+  *index = field->index;
+  return Status::ok();
+}
+
+RecordWalk::RecordWalk(FileManager& file, SortOrder order, Condition filter, std::optional<int> progressField)
+    : file_(file), order_(std::move(order)), filter_(std::move(filter)), progressField_(progressField) {
   for (size_t i = 0; i < file_.def().fields.size(); ++i) fields_.push_back(int(i));
 }
 
 Status RecordWalk::start() {
   started_ = false;
   done_ = 0;
-  return file_.count(&filter_, &total_);
+  if (Status s = file_.count(&filter_, &total_); !s) return s;
+  if (!progressField_ || total_ == 0) return Status::ok();
+  // The progress field's values at the two ends of the walk.
+  PageRequest req;
+  req.order = order_;
+  req.filter = &filter_;
+  req.limit = 1;
+  req.fields = {*progressField_};
+  std::vector<Row> rows;
+  for (const auto from : {PageRequest::From::Start, PageRequest::From::End}) {
+    req.from = from;
+    if (Status s = file_.readPage(req, &rows); !s) return s;
+    const double value = rows.empty() ? 0 : rows.front().values[0].toDouble();
+    (from == PageRequest::From::Start ? first_ : last_) = value;
+  }
+  reached_ = first_;
+  return Status::ok();
 }
 
 int RecordWalk::percent() const {
   if (total_ <= 0) return 100;
+  if (progressField_) {
+    if (done_ == 0) return 0;
+    if (last_ == first_) return 100;
+    return qBound(0, int((reached_ - first_) * 100 / (last_ - first_)), 100);
+  }
   return int(qMin<qint64>(100, done_ * 100 / total_));
 }
 
@@ -42,6 +75,7 @@ Status RecordWalk::step(int limit, const std::function<void(RecordBuffer&)>& eac
     // code may change it and write it back.
     file_.adopt(row.recno);
     ++done_;
+    if (progressField_) reached_ = row.values[size_t(*progressField_)].toDouble();
     each(buffer);
   }
   if (!rows.empty()) {

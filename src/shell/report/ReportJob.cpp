@@ -63,18 +63,41 @@ Status ReportJob::open(const QVariantList& args) {
                                                          : QStringLiteral("number"),
                                                      config_.params[i].local));
   }
+  std::optional<int> progressField;
+  if (Status s = report::progressFieldIndex(config_.procedure, config_.file, config_.progressField, &progressField);
+      !s)
+    return s;
   FileManager& file = store_.file(config_.file);
   file.open();
   state_->opened = true;
   if (Status s = file.ensureOpen(); !s) return s;
-  if (config_.onOpen) config_.onOpen(store_, state_->locals);
+  if (Status s = readCallerRecord(); !s) return s;
+  if (config_.onOpen) config_.onOpen(file.record(), state_->locals);
   Condition condition;
   if (Status s = filter::compile(config_.filter, config_.file, state_->locals, &condition); !s)
     return Status::error(Status::Invalid, config_.procedure + QStringLiteral(": ") + s.text());
   state_->walk = std::make_unique<report::RecordWalk>(file, config_.key ? keyOrder(*config_.key) : SortOrder{},
-                                                      std::move(condition));
+                                                      std::move(condition), progressField);
   state_->pre = std::make_unique<report::PreRenderer>(config_.layout, report::Stamps::at(platform::now()));
   return state_->walk->start();
+}
+
+Status ReportJob::readCallerRecord() {
+  if (config_.callerRecord.isEmpty()) return Status::ok();
+  FileManager& file = store_.file(config_.file);
+  const int numberField = file.def().recordNumberField();
+  if (!state_->locals.has(config_.callerRecord) || numberField < 0)
+    return Status::error(Status::Invalid, QStringLiteral("%1: the caller's record is numbered by %2, which is not a "
+                                                         "parameter of a numbered file")
+                                              .arg(config_.procedure, config_.callerRecord));
+  const qint64 wanted = state_->locals.value(config_.callerRecord).toLongLong();
+  if (file.record().number(numberField) == wanted) return Status::ok();
+  const Status s = file.fetchRecord(wanted);
+  if (s.code() == Status::NotFound) {
+    file.record().clear();
+    return Status::ok();
+  }
+  return s;
 }
 
 void ReportJob::streamPages(std::function<void(const report::Page&)> sink) {

@@ -8,8 +8,8 @@
 // A run, in order: the procedure name is pushed on the context; the
 // parameters are bound to their locals (args[i] -> params[i]); the file is
 // opened (a file that cannot be opened ends the run; the store has shown
-// its message); onOpen computes what the report needs before the walk; the
-// filter is compiled (a malformed filter ends the run with a notice naming
+// its message); onOpen computes what the report needs before the walk from
+// the parameters and the caller's record; the filter is compiled (a malformed filter ends the run with a notice naming
 // the filter and the fault: a programming error, never a crash); the date
 // and time stamps are taken from platform::now(). Then the progress window
 // (caption, user text, "% Complete", Cancel; position in the procedure's INI
@@ -55,10 +55,20 @@ struct ReportConfig {
   QString filter;             // "PNO:RecNumber = Loc:RRecNumber"; empty: every record
   QString progressCaption;    // "Report PNotas"
   QString progressText = QStringLiteral("Generating Report ......");
+  // The field the progress is measured on (a number or date of the file,
+  // "TER:RecNumber"); none: the share of the records read.
+  std::optional<FieldRef> progressField;
   report::PageLayout layout;
-  // Before the walk, after the parameters are bound: computed texts from the
-  // parameters or from the caller's record buffers (the store context).
-  std::function<void(StoreContext&, Locals&)> onOpen;
+  // Before the walk, after the parameters are bound and the file is opened:
+  // computed texts from the parameters or from the caller's record, which is
+  // the context's buffer of the file as the caller left it (a list's
+  // highlighted record).
+  std::function<void(const RecordBuffer& caller, Locals&)> onOpen;
+  // The parameter that numbers the caller's record ("Loc:RRecNumber"): when
+  // the buffer holds another record, or none (the command line has no
+  // calling window), that record is read into it before onOpen (a number no
+  // record has leaves it blank), so the report is the same whoever runs it.
+  QString callerRecord;
   // For each record that passes, before its detail band is printed; the
   // record is in the buffer.
   std::function<void(const RecordBuffer&, Locals&)> perRecord;
@@ -99,6 +109,8 @@ class ReportJob {
 
  private:
   struct State;
+  // The caller's record into the buffer when it holds another (callerRecord).
+  Status readCallerRecord();
   const ReportConfig& config_;
   StoreContext& store_;
   std::unique_ptr<State> state_;
