@@ -220,10 +220,10 @@ class FileManager {
   bool hasWatched_ = false;
   int openCount_ = 0;
   qint64 reserved_ = 0;
-  qint64 currentRowid_ = 0;  // storage identity of the record in the buffer
-  bool reopen_ = false;      // close the connection at the next use
-  bool forceCheck_ = false;  // damage was met: check the file in full at the next open
-  bool transaction_ = false; // beginTransaction succeeded and commitTransaction has not run
+  qint64 currentRowid_ = 0;   // storage identity of the record in the buffer
+  bool reopen_ = false;       // close the connection at the next use
+  bool forceCheck_ = false;   // damage was met: check the file in full at the next open
+  bool transaction_ = false;  // beginTransaction succeeded and commitTransaction has not run
   std::unique_ptr<FileStore> store_;
 };
 

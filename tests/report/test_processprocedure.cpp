@@ -22,9 +22,9 @@ constexpr int kContacts = 300;  // several batches of the walk
 
 // What the run saw, filled by the process's per-record code.
 struct Seen {
-  QList<qint64> visited;     // record numbers, in the order visited
-  qint64 taggedByOthers = 0;  // the most tagged contacts another context saw during the run
-  int cancelAt = 0;          // press Cancel when this many contacts were visited
+  QList<qint64> visited;                    // record numbers, in the order visited
+  qint64 taggedByOthers = 0;                // the most tagged contacts another context saw during the run
+  int cancelAt = 0;                         // press Cancel when this many contacts were visited
   std::unique_ptr<sql::Connection> holder;  // another writer, let go at the first contact
   StoreContext* other = nullptr;
 } seen;
@@ -77,7 +77,9 @@ class TestProcessProcedure : public QObject {
     for (int i = 1; i <= kContacts; ++i) {
       contacts.record().clear();
       contacts.record().set(COT::Surname, QStringLiteral("Surname%1").arg(kContacts - i, 3, 10, QChar(u'0')));
-      contacts.record().set(COT::Tag, i % 10 == 0 ? QStringLiteral("x") : i % 10 == 1 ? QStringLiteral(">") : QString());
+      contacts.record().set(COT::Tag, i % 10 == 0   ? QStringLiteral("x")
+                                      : i % 10 == 1 ? QStringLiteral(">")
+                                                    : QString());
       QVERIFY(contacts.insert());
     }
     contacts.close();
@@ -133,7 +135,9 @@ class TestProcessProcedure : public QObject {
     FileManager& contacts = other.file(FileId::Contacts);
     for (qint64 n = 1; n <= kContacts; ++n) {
       QVERIFY(contacts.fetchRecord(n));
-      const QString want = n % 10 == 0 ? QStringLiteral("x") : n % 10 == 1 || n <= visited ? QStringLiteral(">") : QString();
+      const QString want = n % 10 == 0                   ? QStringLiteral("x")
+                           : n % 10 == 1 || n <= visited ? QStringLiteral(">")
+                                                         : QString();
       QCOMPARE(contacts.record().text(COT::Tag), want);
     }
   }

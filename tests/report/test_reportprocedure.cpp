@@ -474,10 +474,14 @@ class TestReportProcedure : public QObject {
   void headerShowsTheCallersRecordOnEveryPage_data() {
     QTest::addColumn<QString>("buffer");
     QTest::addColumn<QString>("heading");
-    QTest::newRow("called by a list showing it") << "note 2" << "Caller: Book2";
-    QTest::newRow("called by a list that changed it") << "note 2 changed" << "Caller: Changed2";
-    QTest::newRow("run without a calling window") << "blank" << "Caller: Book2";
-    QTest::newRow("called with another record in view") << "note 3" << "Caller: Book2";
+    QTest::newRow("called by a list showing it") << "note 2"
+                                                 << "Caller: Book2";
+    QTest::newRow("called by a list that changed it") << "note 2 changed"
+                                                      << "Caller: Changed2";
+    QTest::newRow("run without a calling window") << "blank"
+                                                  << "Caller: Book2";
+    QTest::newRow("called with another record in view") << "note 3"
+                                                        << "Caller: Book2";
   }
   void headerShowsTheCallersRecordOnEveryPage() {
     QFETCH(QString, buffer);

@@ -11,9 +11,9 @@
 // records per tick in key order (none: record order; no filter: every
 // record) and calls perRecord with the record in the file's buffer, where a
 // change is written back with the file's update(). Cancel stops the walk
-// before its next batch of records. When no record
-// passes, "No Records" is shown; when the store fails under the walk, a
-// notice with the caption says why. At every end onEnd(cancelled) runs, the
+// before its next batch of records. When no record passes, "No Records" is
+// shown; when the store fails under the walk, a notice with the caption says
+// why. At every end onEnd(cancelled) runs, the
 // window closes and saves its position, the transaction is committed (a
 // commit that fails is told with the caption), the file is closed and
 // done() called once; ctx.callResponse is Completed or Cancelled.

@@ -64,8 +64,7 @@ Status ReportJob::open(const QVariantList& args) {
                                                      config_.params[i].local));
   }
   std::optional<int> progressField;
-  if (Status s = report::progressFieldIndex(config_.procedure, config_.file, config_.progressField, &progressField);
-      !s)
+  if (Status s = report::progressFieldIndex(config_.procedure, config_.file, config_.progressField, &progressField); !s)
     return s;
   FileManager& file = store_.file(config_.file);
   file.open();
