@@ -1,0 +1,43 @@
+// ScanPdf: the PDF file a scan becomes, one page per scanned image.
+//
+// Each page is the image's size at its resolution (an A4 sheet scanned at
+// 150 dots per inch makes an A4 page), the image filling it. Pages are
+// written as they are added, so a long scan does not keep its images. The
+// file is written beside the path under another name (QSaveFile) and put in
+// its place by commit(); until then, and when the writer goes away without
+// commit(), whatever was at the path stays as it was. Any thread; one writer
+// is used by one thread.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "data/Status.h"
+
+class QImage;
+
+namespace vs::platform {
+
+class ScanPdf {
+ public:
+  ScanPdf();
+  ~ScanPdf();
+  ScanPdf(const ScanPdf&) = delete;
+  ScanPdf& operator=(const ScanPdf&) = delete;
+
+  // IO naming the path when the file cannot be made there.
+  Status open(const QString& path);
+  // One page; Invalid for an empty image or a resolution below 1.
+  Status add(const QImage& image, double dotsPerInch);
+  // Puts the file in place; Invalid without a page, IO when it fails.
+  Status commit();
+  int pages() const { return pages_; }
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+  QString path_;
+  int pages_ = 0;
+};
+
+}  // namespace vs::platform

@@ -1,0 +1,70 @@
+// Scanner: paper scanned into a PDF file, one page per scanned image.
+//
+// Windows reach the scanner interface through the current Scanner, never
+// SANE itself: the program's is SANE's (SaneScanner.h); a test installs a
+// stand-in (tests/support/ScriptedScanner.h) with ScopedScanner, or lets
+// SANE use its `test` backend (SANE_CONFIG_DIR naming a folder whose
+// dll.conf lists `test`).
+//
+// devices() lists the scanners there are now. scan() starts scanning up to
+// `pages` images from a device into a PDF file and returns at once; done is
+// called exactly once, later, on the GUI thread, with the outcome:
+//   Ok, with the pages scanned: the PDF is at pdfPath, one page per image,
+//     each page the image's size at its resolution. A document feeder that
+//     runs out after the first page ends the scan with the pages so far.
+//   Cancelled: cancel() was called while the scan ran.
+//   NotFound: no scanner of that name; Busy: another scan is running, or the
+//   device is in use; Invalid: a page count below 1; IO: the scanner or the
+//     file failed, the text says how (the scanner's own words where it has
+//     them, "Document feeder jammed").
+// The file is written beside pdfPath under another name and put in its
+// place only when complete, so a scan that does not succeed leaves whatever
+// was at pdfPath as it was. Call from the GUI thread; a done that may
+// outlive its window must not touch the window unguarded (QPointer).
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+#include "data/Status.h"
+
+namespace vs::platform {
+
+struct ScanDevice {
+  QString name;  // what scan() takes: "test:0", "epson2:net:192.168.1.20"
+  QString vendor, model, type;
+};
+
+struct ScanOutcome {
+  Status status;
+  int pages = 0;  // pages in the PDF when status is Ok
+};
+
+class Scanner {
+ public:
+  using Done = std::function<void(const ScanOutcome&)>;
+  virtual ~Scanner() = default;
+  // Busy while a scan runs; IO when the scanner interface cannot start.
+  virtual Status devices(QList<ScanDevice>* out) = 0;
+  virtual void scan(const QString& device, int pages, const QString& pdfPath, Done done) = 0;
+  // Stops the scan that is running, if any; its done reports Cancelled.
+  virtual void cancel() = 0;
+};
+
+// The scanner in use: SANE's unless a ScopedScanner is alive.
+Scanner& scanner();
+
+// Installs another scanner for its lifetime (tests).
+class ScopedScanner {
+ public:
+  explicit ScopedScanner(Scanner* replacement);
+  ~ScopedScanner();
+  ScopedScanner(const ScopedScanner&) = delete;
+  ScopedScanner& operator=(const ScopedScanner&) = delete;
+
+ private:
+  Scanner* previous_;
+};
+
+}  // namespace vs::platform
