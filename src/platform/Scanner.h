@@ -3,8 +3,9 @@
 // Windows reach the scanner interface through the current Scanner, never
 // SANE itself: the program's is SANE's (SaneScanner.h); a test installs a
 // stand-in (tests/support/ScriptedScanner.h) with ScopedScanner, or lets
-// SANE use its `test` backend (SANE_CONFIG_DIR naming a folder whose
-// dll.conf lists `test`).
+// SANE use its `test` backend: SANE_CONFIG_DIR names a folder whose
+// dll.conf lists `test` (SANE takes the folder once a process, before its
+// first use; the backend reads its test.conf there at every scan).
 //
 // devices() lists the scanners there are now. scan() starts scanning up to
 // `pages` images from a device into a PDF file and returns at once; done is
