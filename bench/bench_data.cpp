@@ -5,7 +5,8 @@
 // whose memos include 64000-character texts.
 //
 // The fixture is built once, by bulk insert through bare SQLite with the
-// store's own schema, in $TMPDIR/vellumstone-bench-data, and reused.
+// store's own schema, in $VS_BENCH_DATA (default
+// $TMPDIR/vellumstone-bench-data), and reused.
 // Bare reads turn text into QString, as any Qt program must.
 #include <benchmark/benchmark.h>
 
@@ -34,7 +35,11 @@ class QuietSink : public MessageSink {
   }
 };
 
-QString folder() { return QDir::temp().filePath(QStringLiteral("vellumstone-bench-data")); }
+// $VS_BENCH_DATA, else vellumstone-bench-data in the temporary folder.
+QString folder() {
+  const QString given = qEnvironmentVariable("VS_BENCH_DATA");
+  return given.isEmpty() ? QDir::temp().filePath(QStringLiteral("vellumstone-bench-data")) : given;
+}
 
 QString surname(std::mt19937& rng) {
   static const char* kParts[] = {"van", "der",  "berg", "mer", "we",  "du",  "plessis", "ko", "tze",  "bo",
