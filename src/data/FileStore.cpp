@@ -1,5 +1,6 @@
 #include "data/FileStore.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -583,23 +584,35 @@ Status FileStore::setLogAside(QString* keptAs) {
   return Status::error(Status::IO, QStringLiteral("no name is free for the log"));
 }
 
-bool FileStore::hasLeftovers() const {
-  const QFileInfo fi(path());
-  return !QDir(fi.absolutePath())
-              .entryList({fi.fileName() + QStringLiteral(".new-*"), fi.fileName() + QStringLiteral(".rebuild-*")},
-                         QDir::Files | QDir::Hidden | QDir::System)
-              .isEmpty();
+namespace {
+
+// Names in the file's folder of what failed creations and repairs left:
+// "<file>.new-*" and "<file>.rebuild-*" (read with readdir: this runs at
+// every open, and wildcard filters would cost more than the open itself).
+QStringList leftoversOf(const QString& path) {
+  const QFileInfo fi(path);
+  const QByteArray newPrefix = nativePath(fi.fileName() + QStringLiteral(".new-"));
+  const QByteArray rebuildPrefix = nativePath(fi.fileName() + QStringLiteral(".rebuild-"));
+  QStringList names;
+  DIR* dir = ::opendir(nativePath(fi.absolutePath()).constData());
+  if (!dir) return names;
+  while (const dirent* e = ::readdir(dir)) {
+    const QByteArrayView name(e->d_name);
+    if (name.startsWith(newPrefix) || name.startsWith(rebuildPrefix)) names << QFile::decodeName(e->d_name);
+  }
+  ::closedir(dir);
+  return names;
 }
+
+}  // namespace
+
+bool FileStore::hasLeftovers() const { return !leftoversOf(path()).isEmpty(); }
 
 void FileStore::removeLeftovers() {
   // Only under the exclusive gate: a creation or repair in progress holds it,
   // so whatever is found belongs to one that failed or was killed.
-  const QFileInfo fi(path());
-  QDir dir(fi.absolutePath());
-  for (const QString& name :
-       dir.entryList({fi.fileName() + QStringLiteral(".new-*"), fi.fileName() + QStringLiteral(".rebuild-*")},
-                     QDir::Files | QDir::Hidden | QDir::System))
-    ::unlink(nativePath(dir.filePath(name)).constData());
+  const QDir dir = QFileInfo(path()).dir();
+  for (const QString& name : leftoversOf(path())) ::unlink(nativePath(dir.filePath(name)).constData());
 }
 
 bool FileStore::logStillOurs() const {
