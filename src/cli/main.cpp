@@ -2,27 +2,20 @@
 //
 //   vellumstone-cli [--dir DIR] COMMAND ...
 //
-// Store commands (files, add, get, set, delete, list, check) run under a
-// QCoreApplication and need no display. convert and print build documents
-// with the report machinery; they run under the offscreen platform unless
-// one is chosen.
-#include <QApplication>
+// Store commands (files, add, get, set, delete, list, check) run here under
+// a QCoreApplication, with the data library alone, so a script's every call
+// starts quickly. convert and print build documents with the report
+// machinery: for them this program becomes vellumstone-cli-render (beside
+// it), which loads the window libraries.
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <memory>
 
 #include "cli/CliStore.h"
 #include "cli/CliValues.h"
-
-#if __has_include("cli/Convert.h")
-#include "cli/Convert.h"
-#define VS_CLI_HAS_CONVERT 1
-#endif
-#if __has_include("cli/Print.h")
-#include "cli/Print.h"
-#define VS_CLI_HAS_PRINT 1
-#endif
 
 namespace {
 
@@ -35,12 +28,8 @@ const char kUsage[] =
     "  delete FILE RECNO\n"
     "  list FILE [--key KEY|none] [--from VALUE] [--limit N] [--format jsonl|csv]\n"
     "  check [FILE...]                  opens as the program does: creates, recovers, rebuilds keys\n"
-#ifdef VS_CLI_HAS_CONVERT
     "  convert IN OUT                   rich text between .rtf, .html and .txt\n"
-#endif
-#ifdef VS_CLI_HAS_PRINT
     "  print PROCEDURE [ARG...] --pdf FILE   a report written to a PDF file\n"
-#endif
     "FILE is a label, FIELD a prefixed name (PNO:Book), both in any case; dates are YYYY/MM/DD\n"
     "(blank for none); VALUE @path reads the value from a file, @@text is the value @text. A value\n"
     "the field cannot hold as it is (out of range, too long, not UTF-8) is refused, never cut.\n";
@@ -52,6 +41,24 @@ int usage() {
 
 bool needsGui(const QString& command) {
   return command == QLatin1String("convert") || command == QLatin1String("print");
+}
+
+// Runs vellumstone-cli-render from this program's folder with the same
+// arguments; returns only when it cannot be started.
+int becomeRender(char** argv) {
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) {
+    vs::cli::printError(QStringLiteral("cannot find this program's folder"));
+    return vs::cli::kExitFailed;
+  }
+  self[n] = '\0';
+  QByteArray render(self);
+  render = render.left(render.lastIndexOf('/') + 1) + "vellumstone-cli-render";
+  argv[0] = render.data();
+  ::execv(render.constData(), argv);
+  vs::cli::printError(QStringLiteral("cannot start %1: %2").arg(QFile::decodeName(render), qt_error_string(errno)));
+  return vs::cli::kExitFailed;
 }
 
 }  // namespace
@@ -75,20 +82,13 @@ int main(int argc, char** argv) {
     command = a;
     break;
   }
-  std::unique_ptr<QCoreApplication> app;
-  if (needsGui(command)) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    app = std::make_unique<QApplication>(argc, argv);
-  } else {
-    app = std::make_unique<QCoreApplication>(argc, argv);
-  }
+  if (needsGui(command)) return becomeRender(argv);
+  QCoreApplication app(argc, argv);
   QStringList args = QCoreApplication::arguments().mid(1);
   QString folder = QDir::currentPath();
-  bool folderGiven = false;
   while (!args.isEmpty() && args.front() == QLatin1String("--dir")) {
     if (args.size() < 2) return usage();
     folder = args[1];
-    folderGiven = true;
     args = args.mid(2);
   }
   if (args.isEmpty()) return usage();
@@ -104,19 +104,6 @@ int main(int argc, char** argv) {
     }
     return vs::cli::runStoreCommand(folder, args);
   }
-#ifdef VS_CLI_HAS_CONVERT
-  if (cmd == QLatin1String("convert")) return runConvert(args.mid(1));
-#endif
-#ifdef VS_CLI_HAS_PRINT
-  if (cmd == QLatin1String("print")) {
-    QStringList printArgs = args.mid(1);
-    // In front, so that an option left without its value at the end is
-    // not handed "--dir" as the value.
-    if (folderGiven && !printArgs.contains(QLatin1String("--dir")))
-      printArgs = QStringList{QStringLiteral("--dir"), folder} + printArgs;
-    return runPrint(printArgs);
-  }
-#endif
   vs::cli::printError(QStringLiteral("unknown command %1").arg(cmd));
   return usage();
 }

@@ -1,0 +1,32 @@
+// vellumstone-cli-render: the commands of vellumstone-cli that build
+// documents (convert, print), started by vellumstone-cli with its own
+// arguments. They run under the offscreen platform unless one is chosen.
+#include <QApplication>
+#include <QDir>
+
+#include "cli/CliStore.h"
+#include "cli/Convert.h"
+#include "cli/Print.h"
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QStringList args = QCoreApplication::arguments().mid(1);
+  QString folder;
+  while (args.size() >= 2 && args.front() == QLatin1String("--dir")) {
+    folder = args[1];
+    args = args.mid(2);
+  }
+  if (args.isEmpty()) return vs::cli::kExitUsage;
+  const QString cmd = args.takeFirst();
+  if (cmd == QLatin1String("convert")) return runConvert(args);
+  if (cmd == QLatin1String("print")) {
+    // In front, so that an option left without its value at the end is
+    // not handed "--dir" as the value.
+    if (!folder.isEmpty() && !args.contains(QLatin1String("--dir")))
+      args = QStringList{QStringLiteral("--dir"), folder} + args;
+    return runPrint(args);
+  }
+  vs::cli::printError(QStringLiteral("unknown command %1").arg(cmd));
+  return vs::cli::kExitUsage;
+}
