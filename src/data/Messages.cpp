@@ -62,6 +62,7 @@ const Entry& entry(MsgId id) {
        Severity::Notice, Buttons::Ok, Answer::Ok},
       {"Procedure not defined", "The Procedure %Message has not been defined.", Severity::Notice, Buttons::Ok,
        Answer::Ok},
+      {"Invalid Request", "%Message", Severity::Notice, Buttons::Ok, Answer::Ok},
       // Reports and processes
       {"No Records", "There are no records available to process.", Severity::Notice, Buttons::Ok, Answer::Ok},
   };

@@ -41,6 +41,7 @@ enum class MsgId {
   RecordWasNotUpdated,
   RecordChangedOrDeleted,
   ProcedureNotDefined,
+  InvalidRequest,  // a form that does not serve the request; the text is %Message
   // Reports and processes
   NoRecords,
 };

@@ -232,8 +232,9 @@ class TestWindowParts : public QObject {
     date.dateButton = button(QStringLiteral("..."), QStringLiteral("Select a Date"), {}, {75, 10, 14, 12});
     c.controls = {date};
     int changed = 0;
-    c.changed = [&](FormWindow& w, FieldRef field) {
-      if (field == BST::Date) ++changed, w.record().set(BST::Weekday, dates::weekdayName(w.record().number(field)));
+    c.fieldEvent = [&](FormWindow& w, FieldRef field, FieldEvent e) {
+      if (field == BST::Date && e == FieldEvent::Accepted)
+        ++changed, w.record().set(BST::Weekday, dates::weekdayName(w.record().number(field)));
     };
     Procedures::define(c.procedure, [c](ProcedureCall call) { FormWindow::open(c, call); });
     Context ctx(f.env, QStringLiteral("study"), 25000);

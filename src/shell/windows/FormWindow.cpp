@@ -17,6 +17,7 @@
 
 #include "data/Dates.h"
 #include "data/Pictures.h"
+#include "shell/windows/ControlLooks.h"
 #include "shell/windows/DatePicker.h"
 #include "shell/windows/FocusHighlight.h"
 #include "shell/windows/FormWindowParts_p.h"
@@ -46,6 +47,22 @@ FormWindow* FormWindow::open(const FormConfig& config, ProcedureCall call) {
   const Request req = ctx.callRequest;
   ctx.callRequest = Request::None;
   ctx.callResponse = Response::None;
+  for (const RefusedRequest& r : config.refused) {
+    if (r.request != req || req == Request::None) continue;
+    ctx.pushProcedure(config.procedure);
+    FileManager& f = ctx.file(config.file);
+    f.open();
+    MessageArgs args;
+    args.message = r.text;
+    args.procedure = config.procedure;
+    ctx.sink().show(MsgId::InvalidRequest, args);
+    if (req == Request::Insert) f.cancelPrime();  // the number it had reserved is free again
+    f.close();
+    ctx.popProcedure();
+    ctx.callResponse = Response::Cancelled;
+    if (call.done) call.done();
+    return nullptr;
+  }
   if (req == Request::Delete) {
     ctx.pushProcedure(config.procedure);
     FileManager& f = ctx.file(config.file);
@@ -86,13 +103,23 @@ FormWindow* FormWindow::open(const FormConfig& config, ProcedureCall call) {
       break;
   }
   if (QWidget* sub = WindowHost::frameOf(w); sub != w) sub->setWindowTitle(w->windowTitle());
+  // After the copy: what the screen changes now counts as a change.
+  if (w->config_.opened) {
+    w->config_.opened(*w);
+    w->loadControls();
+  }
   QWidget* first = nullptr;
   if (w->config_.firstFocus >= 0 && w->config_.firstFocus < int(w->controls_.size()))
     first = w->controls_[size_t(w->config_.firstFocus)]->widget;
   if (!first || first->focusPolicy() == Qt::NoFocus) first = w->firstControl();
   if (first) {
-    if (Control* c = w->controlOf(first)) w->setTab(c->cfg->tab);
+    Control* c = w->controlOf(first);
+    if (c) w->setTab(c->cfg->tab);
+    w->selected_ = nullptr;
     enterControl(first);
+    // A window not active yet gives the focus when it becomes active; the
+    // first control is selected all the same.
+    if (c && w->selected_ != first) w->runFieldEvent(c->cfg->field, FieldEvent::Selected);
   }
   return w;
 }
@@ -103,7 +130,7 @@ FormWindow::FormWindow(const FormConfig& config, ProcedureCall call, Request req
       ctx_(call.context),
       call_(std::move(call)),
       request_(request),
-      units_(fontOf(config.font)),
+      units_(fontFrom(config.font)),
       loaded_(config.file) {
   ctx_.pushProcedure(config_.procedure);
   file().open();
@@ -132,7 +159,7 @@ FormWindow::~FormWindow() {
 
 void FormWindow::build() {
   setObjectName(config_.procedure);
-  setFont(fontOf(config_.font));
+  setFont(fontFrom(config_.font));
   setWindowTitle(config_.caption);
   // A window without an icon of its own shows the program's.
   if (const QIcon own = WindowHost::icon(config_.icon); !own.isNull()) setWindowIcon(own);
@@ -149,12 +176,18 @@ void FormWindow::build() {
     resizer_->add(tabs_, units_.rect(s.x, s.y, s.w, 12), Resize::Follow);
     connect(tabs_, &QTabBar::currentChanged, this, &FormWindow::setTab);
   }
+  for (const TextConfig& t : config_.texts)
+    resizer_->add(makeText(this, t, t.compute ? t.compute(ctx_) : t.text),
+                  units_.rect(t.rect.x, t.rect.y, t.rect.w, t.rect.h), Resize::Follow);
+  for (const PictureConfig& p : config_.pictures)
+    resizer_->add(makePicture(this, p), units_.rect(p.rect.x, p.rect.y, p.rect.w, p.rect.h), Resize::Grow);
   for (const ControlConfig& c : config_.controls) buildControl(c);
   for (size_t i = 0; i < config_.lookups.size(); ++i) {
     const LookupConfig& l = config_.lookups[i];
     Control* target = controlOf(l.target);
     QPushButton* b = makeButton(l.button, l.name, target ? target->cfg->tab : -1);
     connect(b, &QPushButton::clicked, this, [this, i] { runLookup(int(i)); });
+    b->setProperty("vsLockedInView", l.lockedInView);
     lookupButtons_.push_back(b);
     // In the focus order just after its control (and earlier buttons).
     auto at = std::find(focusOrder_.begin(), focusOrder_.end(), target ? target->widget : nullptr);
@@ -172,6 +205,7 @@ void FormWindow::build() {
     connect(b, &QPushButton::clicked, this, [this, ep] {
       if (ep->onClick) ep->onClick(*this);
     });
+    b->setProperty("vsLockedInView", e.lockedInView);
     otherButtons_.push_back(b);
     focusOrder_.push_back(b);
   }
@@ -211,6 +245,8 @@ QPushButton* FormWindow::makeButton(const ButtonConfig& b, const QString& name, 
   p->setIcon(WindowHost::icon(b.icon));
   p->setAutoDefault(false);
   p->setProperty("vsTab", tab);
+  p->setProperty("vsLockedInView", true);
+  styleButton(p, b);
   resizer_->add(p, units_.rect(b.rect.x, b.rect.y, b.rect.w, b.rect.h), Resize::Move);
   return p;
 }
@@ -244,6 +280,10 @@ QWidget* FormWindow::focusAfter(QWidget* widget) const {
 
 void FormWindow::setViewMode() {
   for (auto& c : controls_) {
+    if (!c->cfg->lockedInView) {
+      if (c->memo) c->memo->setViewMode(true);
+      continue;
+    }
     switch (c->cfg->kind) {
       case ControlKind::Entry:
         static_cast<QLineEdit*>(c->widget)->setReadOnly(true);
@@ -262,8 +302,10 @@ void FormWindow::setViewMode() {
         break;
     }
   }
-  for (QPushButton* b : lookupButtons_) b->setEnabled(false);
-  for (QPushButton* b : otherButtons_) b->setEnabled(false);
+  for (QPushButton* b : lookupButtons_)
+    if (b->property("vsLockedInView").toBool()) b->setEnabled(false);
+  for (QPushButton* b : otherButtons_)
+    if (b->property("vsLockedInView").toBool()) b->setEnabled(false);
 }
 
 void FormWindow::recallField(FieldRef field) {
@@ -286,7 +328,19 @@ void FormWindow::recallField(FieldRef field) {
     record().set(field, valueOf(*c));
   }
   // As for a typed value: what the form computes from the field follows.
-  if (config_.changed) config_.changed(*this, field);
+  runFieldEvent(field, FieldEvent::Accepted);
+}
+
+void FormWindow::runFieldEvent(FieldRef field, FieldEvent event) {
+  if (!config_.fieldEvent) return;
+  const RecordBuffer before = record();
+  config_.fieldEvent(*this, field, event);
+  // What the hook changed is shown again; the rest keeps what is typed there.
+  for (auto& c : controls_) {
+    const int i = c->cfg->field.index;
+    if (c->cfg->field.file == config_.file && record().value(i) != before.value(i)) putValue(*c, record().value(i));
+  }
+  if (highlighter_) highlighter_->refresh();
 }
 
 void FormWindow::runLookup(int index) {
@@ -315,7 +369,7 @@ void FormWindow::runLookup(int index) {
       if (Control* c = self->controlOf(l.target)) {
         self->putValue(*c, ctx.buffer(l.source.file).value(l.source));
         self->record().set(l.target, self->valueOf(*c));
-        if (self->config_.changed) self->config_.changed(*self, l.target);
+        self->runFieldEvent(l.target, FieldEvent::Accepted);
       }
       ctx.callResponse = Response::Cancelled;
       enterControl(self->focusAfter(button));
@@ -337,12 +391,13 @@ void FormWindow::pickDate(FieldRef field) {
   setEnabled(false);
   connect(picker, &DatePicker::picked, this, [this, field](qint64 day) {
     record().set(field, day);
-    if (config_.changed) config_.changed(*this, field);
     loadControls();
+    runFieldEvent(field, FieldEvent::Accepted);
   });
   connect(picker, &QObject::destroyed, this, [self, field] {
     if (!self) return;
     self->setEnabled(true);
+    self->runFieldEvent(field, FieldEvent::PickerClosed);
     if (QWidget* w = self->control(field)) w->setFocus(Qt::OtherFocusReason);
   });
   picker->show();
@@ -491,6 +546,21 @@ void FormWindow::resizeEvent(QResizeEvent* event) {
   if (resizer_) resizer_->apply();
 }
 
-bool FormWindow::eventFilter(QObject* watched, QEvent* event) { return QDialog::eventFilter(watched, event); }
+// A control, or its date button, selected: from another control, not by the
+// window becoming active again (the focus it had comes back).
+bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn) {
+    const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+    if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) {
+      for (auto& c : controls_) {
+        if (watched != c->widget && watched != c->dateButton) continue;
+        selected_ = static_cast<QWidget*>(watched);
+        runFieldEvent(c->cfg->field, FieldEvent::Selected);
+        break;
+      }
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
 
 }  // namespace vs

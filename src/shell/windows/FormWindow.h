@@ -18,10 +18,15 @@
 // No close without saving, Cancel back to the form). Cancel asks "Changes
 // will be lost!" only when something changed (No keeps the values and puts
 // the focus on the first control); a cancelled Insert releases its number.
-// View makes every entry read-only, disables every button but OK and
-// Cancel, saves nothing and always answers cancelled. A number entry takes
-// only what its field can hold; Ctrl+H and lookups put values into the
-// record as typed ones are (the `changed` hook runs).
+// View makes every entry read-only and disables every button but OK and
+// Cancel (save those the config leaves usable), saves nothing and always
+// answers cancelled. A request the config refuses gets its "Invalid Request"
+// notice before anything else. A number entry takes only what its field can
+// hold; Ctrl+H, lookups and the calendar put values into the record as typed
+// ones are (the Accepted field event runs). The change check compares every
+// control with the value it showed when the copy was kept, and every field
+// without a control with the copy, so the `opened` step and the field events
+// count as changes.
 #pragma once
 
 #include <QDialog>
@@ -99,6 +104,8 @@ class FormWindow : public QDialog {
   void commitControl(Control& c);
   void help();
   void finish(Response response);
+  // The `fieldEvent` hook; the controls of the fields it changed show them.
+  void runFieldEvent(FieldRef field, FieldEvent event);
   Control* controlOf(FieldRef field) const;
   Control* controlOf(const QObject* widget) const;
   void putValue(Control& c, const QVariant& value);
@@ -122,6 +129,7 @@ class FormWindow : public QDialog {
   FocusHighlighter* highlighter_ = nullptr;
   RecordBuffer loaded_;                       // the record as loaded
   std::unique_ptr<RecordBuffer> userValues_;  // recall source after a concurrent change
+  QWidget* selected_ = nullptr;               // the last control a Selected event ran for
   bool finished_ = false;
   bool tornDown_ = false;
 };

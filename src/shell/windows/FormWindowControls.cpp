@@ -9,6 +9,7 @@
 #include "data/Dates.h"
 #include "data/Pictures.h"
 #include "shell/richtext/MemoEditor.h"
+#include "shell/windows/ControlLooks.h"
 #include "shell/windows/FocusHighlight.h"
 #include "shell/windows/FormWindowParts_p.h"
 #include "shell/windows/Resizer.h"
@@ -46,6 +47,7 @@ void FormWindow::buildControl(const ControlConfig& c) {
   if (!c.prompt.isEmpty()) {
     ctl->prompt = new QLabel(c.prompt, this);
     ctl->prompt->setProperty("vsTab", c.tab);
+    applyLook(ctl->prompt, c.promptLook);
     resizer_->add(ctl->prompt, units_.rect(c.promptRect.x, c.promptRect.y, c.promptRect.w, c.promptRect.h),
                   Resize::Follow);
   }
@@ -67,7 +69,7 @@ void FormWindow::buildControl(const ControlConfig& c) {
       connect(e, &QLineEdit::editingFinished, this, [this, f = c.field] {
         if (Control* k = controlOf(f)) {
           record().set(f, valueOf(*k));
-          if (config_.changed) config_.changed(*this, f);
+          runFieldEvent(f, FieldEvent::Accepted);
         }
       });
       ctl->widget = e;
@@ -93,7 +95,7 @@ void FormWindow::buildControl(const ControlConfig& c) {
       auto left = [this, f = c.field] {
         if (Control* k = controlOf(f)) {
           commitControl(*k);
-          if (config_.changed) config_.changed(*this, f);
+          runFieldEvent(f, FieldEvent::Accepted);
         }
       };
       if (auto* rich = qobject_cast<MemoEditor*>(ctl->widget))
@@ -108,7 +110,7 @@ void FormWindow::buildControl(const ControlConfig& c) {
       connect(b, &QCheckBox::toggled, this, [this, f = c.field] {
         if (Control* k = controlOf(f)) {
           record().set(f, valueOf(*k));
-          if (config_.changed) config_.changed(*this, f);
+          runFieldEvent(f, FieldEvent::Accepted);
         }
       });
       ctl->widget = b;
@@ -122,6 +124,8 @@ void FormWindow::buildControl(const ControlConfig& c) {
       break;
     }
   }
+  applyLook(ctl->widget, c.look);
+  ctl->widget->installEventFilter(this);
   ctl->widget->setObjectName(c.field.name());
   ctl->widget->setToolTip(c.tip);
   ctl->widget->setProperty("vsTab", c.tab);
@@ -132,6 +136,8 @@ void FormWindow::buildControl(const ControlConfig& c) {
   if (c.dateButton.exists) {
     ctl->dateButton = makeButton(c.dateButton, c.field.name() + QStringLiteral(":date"), c.tab);
     connect(ctl->dateButton, &QPushButton::clicked, this, [this, f = c.field] { pickDate(f); });
+    ctl->dateButton->installEventFilter(this);
+    ctl->dateButton->setProperty("vsLockedInView", c.lockedInView);
     otherButtons_.push_back(ctl->dateButton);
     focusOrder_.push_back(ctl->dateButton);
   }
@@ -246,8 +252,14 @@ void FormWindow::commitControl(Control& c) {
 }
 
 bool FormWindow::isChanged() {
-  for (auto& c : controls_)
+  std::vector<bool> shown(size_t(record().def().fields.size()), false);
+  for (auto& c : controls_) {
     if (valueOf(*c) != c->initial) return true;
+    if (c->cfg->field.file == config_.file) shown[size_t(c->cfg->field.index)] = true;
+  }
+  // A field without a control counts too: the form's own steps set it.
+  for (size_t i = 0; i < shown.size(); ++i)
+    if (!shown[i] && record().value(int(i)) != loaded_.value(int(i))) return true;
   return false;
 }
 

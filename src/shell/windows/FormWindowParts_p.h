@@ -9,11 +9,10 @@
 #include <memory>
 
 #include "shell/richtext/PlainMemoBox.h"
+#include "shell/windows/ControlLooks.h"
 #include "shell/windows/FormWindow.h"
 
 namespace vs::formwindow {
-
-inline QFont fontOf(const FontConfig& f) { return QFont(f.family, f.pointSize); }
 
 inline bool isDatePicture(const QString& picture) {
   QString p = picture.toUpper();

@@ -16,6 +16,7 @@
 #include "shell/richtext/RichText.h"
 #include "shell/windows/BrowseModel.h"
 #include "shell/windows/BrowseView.h"
+#include "shell/windows/ControlLooks.h"
 #include "shell/windows/FocusHighlight.h"
 #include "shell/windows/Locator.h"
 #include "shell/windows/Resizer.h"
@@ -162,6 +163,7 @@ QPushButton* ListWindow::makeButton(const ButtonConfig& b, const QString& name) 
   p->setIcon(WindowHost::icon(b.icon));
   p->setAutoDefault(false);
   p->setFocusPolicy(Qt::TabFocus);
+  styleButton(p, b);
   resizer_->add(p, units_.rect(b.rect.x, b.rect.y, b.rect.w, b.rect.h), Resize::Move);
   return p;
 }

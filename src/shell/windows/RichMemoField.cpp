@@ -19,6 +19,9 @@ class RichMemoField : public MemoField {
   void setValue(const QString& stored) override { editor_->setMemo(stored); }
   QString value() const override { return editor_->memo(); }
   void setReadOnly(bool readOnly) override { editor_->setReadOnly(readOnly); }
+  void setViewMode(bool on) override {
+    if (FormatToolbar* bar = toolbarOf(editor_)) bar->setViewMode(on);
+  }
   // An RTF memo is never cut: one too long for its field stops OK.
   bool checkBeforeSave(const FieldDef& field, const QString& what) override {
     return editor_->checkLength(field.maxChars(), what);

@@ -7,7 +7,8 @@
 // placed on the form at `toolbar` (dialog units; it follows the window's
 // width). On OK an RTF text longer than its field is refused with the
 // editor's "Text Too Long" box. A form has at most one toolbar; a second control asking for one
-// shares nothing and gets none. (The panes beside a list are ListPane
+// shares nothing and gets none. An editor left usable in View mode puts its
+// toolbar in the toolbar's view mode. (The panes beside a list are ListPane
 // settings of the list.)
 #pragma once
 

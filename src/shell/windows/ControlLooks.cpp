@@ -1,0 +1,109 @@
+#include "shell/windows/ControlLooks.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMovie>
+#include <QPushButton>
+#include <QStatusTipEvent>
+
+namespace vs {
+
+namespace {
+
+Qt::Alignment alignmentOf(Align a) {
+  switch (a) {
+    case Align::Center:
+      return Qt::AlignHCenter | Qt::AlignVCenter;
+    case Align::Right:
+      return Qt::AlignRight | Qt::AlignVCenter;
+    case Align::Left:
+      break;
+  }
+  return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+// Sends the button's status text up to the frame while it has the focus.
+class StatusOnFocus : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* w = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+      QStatusTipEvent tip(event->type() == QEvent::FocusIn ? w->statusTip() : QString());
+      QCoreApplication::sendEvent(w, &tip);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
+
+QFont fontFrom(const FontConfig& f) {
+  QFont font(f.family, f.pointSize);
+  font.setBold(f.bold);
+  font.setItalic(f.italic);
+  font.setUnderline(f.underline);
+  return font;
+}
+
+void applyLook(QWidget* w, const LookConfig& look) {
+  if (look.font) w->setFont(fontFrom(*look.font));
+  if (!look.color.isValid() && !look.background.isValid()) return;
+  QPalette p = w->palette();
+  if (look.color.isValid()) {
+    p.setColor(QPalette::WindowText, look.color);
+    p.setColor(QPalette::Text, look.color);
+    p.setColor(QPalette::ButtonText, look.color);
+  }
+  if (look.background.isValid()) {
+    p.setColor(QPalette::Window, look.background);
+    p.setColor(QPalette::Base, look.background);
+    // A label paints no background of its own; an entry paints its base.
+    if (!qobject_cast<QLineEdit*>(w)) w->setAutoFillBackground(true);
+  }
+  w->setPalette(p);
+}
+
+QLabel* makeText(QWidget* parent, const TextConfig& t, const QString& shown) {
+  auto* label = new QLabel(shown, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(alignmentOf(t.align));
+  label->setProperty("vsTab", t.tab);
+  applyLook(label, t.look);
+  return label;
+}
+
+QLabel* makePicture(QWidget* parent, const PictureConfig& p) {
+  auto* label = new QLabel(parent);
+  label->setScaledContents(true);
+  label->setProperty("vsTab", p.tab);
+  QImageReader reader(p.image);
+  if (reader.supportsAnimation() && reader.imageCount() != 1) {
+    auto* movie = new QMovie(p.image, QByteArray(), label);
+    label->setMovie(movie);
+    movie->start();
+  } else {
+    label->setPixmap(QPixmap(p.image));
+  }
+  return label;
+}
+
+void styleButton(QPushButton* b, const ButtonConfig& c) {
+  if (!c.status.isEmpty()) {
+    b->setStatusTip(c.status);
+    b->installEventFilter(new StatusOnFocus(b));
+  }
+  if (c.color.isValid() || c.textColor.isValid()) {
+    QPalette p = b->palette();
+    if (c.color.isValid()) p.setColor(QPalette::Button, c.color);
+    if (c.textColor.isValid()) p.setColor(QPalette::ButtonText, c.textColor);
+    b->setPalette(p);
+  }
+}
+
+}  // namespace vs
