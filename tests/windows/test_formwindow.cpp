@@ -982,6 +982,7 @@ class TestFormWindow : public QObject {
     frame.resize(900, 700);
     frame.statusBar();
     frame.show();
+    frame.activateWindow();
     f->env.area = area;
     const auto noArea = qScopeGuard([&] { f->env.area = nullptr; });
     Context ctx(f->env, QStringLiteral("study"), 25000);
