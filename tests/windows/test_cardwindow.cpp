@@ -56,7 +56,8 @@ class TestCardWindow : public QObject {
     TextConfig title;
     title.text = QStringLiteral("HELP ON THE TEST WINDOW");
     title.rect = {100, 5, 160, 10};
-    title.look = {FontConfig{QStringLiteral("Verdana"), 10, true}, kBlue, {}};
+    title.look.font = FontConfig{QStringLiteral("Verdana"), 10, true};
+    title.look.colors.text = kBlue;
     TextConfig line = title;
     line.text = QStringLiteral("The purpose of this window is to test the cards.");
     line.rect = {5, 20, 350, 10};
@@ -64,7 +65,8 @@ class TestCardWindow : public QObject {
     TextConfig hint;
     hint.text = QStringLiteral("Click inside this window to close it");
     hint.rect = {110, 85, 140, 10};
-    hint.look = {FontConfig{QStringLiteral("Small Fonts"), 7}, QColor(255, 0, 0), {}};
+    hint.look.font = FontConfig{QStringLiteral("Small Fonts"), 7};
+    hint.look.colors.text = QColor(255, 0, 0);
     help.texts = {title, line, hint};
     Procedures::define(help.procedure, [help](ProcedureCall call) { CardWindow::open(help, call); });
 

@@ -70,7 +70,8 @@ class TestDialogWindow : public QObject {
     TextConfig line;
     line.text = QStringLiteral("Enter the Start and End Dates for the report.");
     line.rect = {5, 4, 213, 10};
-    line.look = {FontConfig{QStringLiteral("Verdana"), 10, true}, QColor(0, 0, 255), {}};
+    line.look.font = FontConfig{QStringLiteral("Verdana"), 10, true};
+    line.look.colors.text = QColor(0, 0, 255);
     c.texts = {line};
     LocalConfig start;
     start.name = QStringLiteral("Loc:StartDate");

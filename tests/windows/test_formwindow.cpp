@@ -319,21 +319,24 @@ class TestFormWindow : public QObject {
     ControlConfig lookDate = date;
     lookDate.prompt = QStringLiteral("&Date:");
     lookDate.promptRect = {10, 10, 30, 10};
-    lookDate.promptLook = {FontConfig{QStringLiteral("Small Fonts"), 7, true}, QColor(255, 0, 0), {}};
+    lookDate.promptLook.font = FontConfig{QStringLiteral("Small Fonts"), 7, true};
+    lookDate.promptLook.colors.text = QColor(255, 0, 0);
     lookDate.rect = {45, 10, 60, 12};
-    lookDate.look.background = QColor(235, 251, 254);
+    lookDate.look.colors.background = QColor(235, 251, 254);
     ControlConfig lookVerses = verses;
     lookVerses.rect = {45, 26, 60, 12};
     looks.controls = {lookDate, lookVerses};
     TextConfig heading;
     heading.rect = {5, 42, 140, 14};
-    heading.look = {FontConfig{QStringLiteral("Verdana"), 10, true, false, true}, QColor(0, 0, 255), {}};
+    heading.look.font = FontConfig{QStringLiteral("Verdana"), 10, true, false, true};
+    heading.look.colors.text = QColor(0, 0, 255);
     heading.align = Align::Center;
     heading.compute = [](Context& c) { return QStringLiteral("Notes on ") + c.buffer(FileId::BStudy).text(BST::Book); };
     TextConfig hint;
     hint.text = QStringLiteral("Click inside this window to close it");
     hint.rect = {5, 60, 140, 10};
-    hint.look = {FontConfig{QStringLiteral("Small Fonts"), 7}, QColor(255, 0, 0), {}};
+    hint.look.font = FontConfig{QStringLiteral("Small Fonts"), 7};
+    hint.look.colors.text = QColor(255, 0, 0);
     looks.texts = {heading, hint};
     Procedures::define(looks.procedure, [looks](ProcedureCall call) { FormWindow::open(looks, call); });
   }

@@ -53,16 +53,18 @@ QFont fontFrom(const FontConfig& f) {
 
 void applyLook(QWidget* w, const LookConfig& look) {
   if (look.font) w->setFont(fontFrom(*look.font));
-  if (!look.color.isValid() && !look.background.isValid()) return;
+  const QColor& text = look.colors.text;
+  const QColor& background = look.colors.background;
+  if (!text.isValid() && !background.isValid()) return;
   QPalette p = w->palette();
-  if (look.color.isValid()) {
-    p.setColor(QPalette::WindowText, look.color);
-    p.setColor(QPalette::Text, look.color);
-    p.setColor(QPalette::ButtonText, look.color);
+  if (text.isValid()) {
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::ButtonText, text);
   }
-  if (look.background.isValid()) {
-    p.setColor(QPalette::Window, look.background);
-    p.setColor(QPalette::Base, look.background);
+  if (background.isValid()) {
+    p.setColor(QPalette::Window, background);
+    p.setColor(QPalette::Base, background);
     // A label paints no background of its own; an entry paints its base.
     if (!qobject_cast<QLineEdit*>(w)) w->setAutoFillBackground(true);
   }

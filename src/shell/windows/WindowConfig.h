@@ -57,12 +57,18 @@ struct FontConfig {
   bool underline = false;
 };
 
-// A control's own look beside its window's: a font, a text colour and a
-// background (each unset: the window's).
+// A control's own colours; an invalid colour leaves the style's. The
+// selected pair is for the highlighted row of a list.
+struct ColorConfig {
+  QColor text, background;
+  QColor selectedText, selectedBackground;
+};
+
+// A control's own look beside its window's: a font and colours (each unset:
+// the window's; a control that is no list has no selected pair).
 struct LookConfig {
   std::optional<FontConfig> font;
-  QColor color;
-  QColor background;
+  ColorConfig colors;
 };
 
 // A fixed text of a window: a heading line, a hint, a note, one line of a
@@ -84,13 +90,6 @@ struct PictureConfig {
   QString image;
   DluRect rect;
   int tab = -1;
-};
-
-// A control's own colours; an invalid colour leaves the style's. The
-// selected pair is for the highlighted row of a list.
-struct ColorConfig {
-  QColor text, background;
-  QColor selectedText, selectedBackground;
 };
 
 // How a control follows its window when the window is resized.
