@@ -19,7 +19,7 @@
 // will be lost!" only when something changed (No keeps the values and puts
 // the focus on the first control); a cancelled Insert releases its number.
 // View makes every entry read-only and disables every button but OK and
-// Cancel (save those the config leaves usable), saves nothing and always
+// Cancel (but those the config leaves usable), saves nothing and always
 // answers cancelled. A request the config refuses gets its "Invalid Request"
 // notice before anything else. A number entry takes only what its field can
 // hold; Ctrl+H, lookups and the calendar put values into the record as typed
