@@ -78,11 +78,28 @@ int expectAcknowledged(const QString& folder) {
   test::ScriptedSink sink;
   StoreContext ctx(StoreConfig{folder, QString(), 2000}, sink);
   FileManager& f = ctx.file(FileId::PNotas);
+  // A repair the killing left unfinished is done now (and a log a killed
+  // repair left beside the new file is set aside: its changes are in it).
+  if (const Status s = f.check(); !s) {
+    qWarning("checking the file: %s", qPrintable(s.text()));
+    return -1;
+  }
+  for (const Message& m : sink.shown) {
+    if (m.title != QLatin1String("Invalid Key") && m.title != QLatin1String("Log Set Aside")) {
+      qWarning("%s: %s", qPrintable(m.title), qPrintable(m.text));
+      return -1;
+    }
+  }
+  sink.clear();
   PageRequest req;
   req.limit = 1000000;
   req.fields = {PNO::Verse.index};
   std::vector<Row> rows;
-  if (!f.readPage(req, &rows)) return -1;
+  if (const Status s = f.readPage(req, &rows); !s) {
+    qWarning("reading the file: %s", qPrintable(s.text()));
+    for (const Message& m : sink.shown) qWarning("%s: %s", qPrintable(m.title), qPrintable(m.text));
+    return -1;
+  }
   std::map<qint64, QString> stored;
   for (const Row& r : rows) stored.emplace(r.recno, r.values[0].toString());
   for (const auto& [number, verse] : acked) {
@@ -94,7 +111,9 @@ int expectAcknowledged(const QString& folder) {
     }
   }
   // The file is whole: its full check finds nothing to repair.
-  if (!f.check() || !sink.shown.isEmpty()) return -1;
+  const Status checked = f.check();
+  for (const Message& m : sink.shown) qWarning("%s: %s", qPrintable(m.title), qPrintable(m.text));
+  if (!checked || !sink.shown.isEmpty()) return -1;
   return int(rows.size());
 }
 
@@ -187,10 +206,11 @@ class TestStoreProcesses : public QObject {
     auto storm = [&](bool checkFirst, int ms) {
       std::vector<pid_t> children;
       for (int who = 0; who < 8; ++who) children.push_back(startAdder(dir.path(), who, -1, checkFirst));
+      // For a while, and for some kills however busy the machine is.
       QElapsedTimer t;
       t.start();
       int kills = 0;
-      while (t.elapsed() < ms) {
+      while (t.elapsed() < ms || kills < 40) {
         QTest::qSleep(5 + int(QRandomGenerator::global()->bounded(30)));
         const int who = int(QRandomGenerator::global()->bounded(8));
         kill(children[size_t(who)], SIGKILL);
@@ -204,7 +224,7 @@ class TestStoreProcesses : public QObject {
       }
       return kills;
     };
-    QVERIFY(storm(false, 2500) > 20);  // the file made and filled
+    storm(false, 2500);  // the file made and filled
     {
       // Everything folded into the file, then a key damaged there.
       sql::Connection c;
@@ -212,7 +232,7 @@ class TestStoreProcesses : public QObject {
       QCOMPARE(c.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")), SQLITE_OK);
     }
     QVERIFY(test::scribble(file, test::rootPage(file, "KeyBoek")));
-    QVERIFY(storm(true, 2500) > 20);  // repaired, by one of them at a time, while being killed
+    storm(true, 2500);  // repaired, by one of them at a time, while being killed
     QVERIFY(expectAcknowledged(dir.path()) > 0);
   }
 };
