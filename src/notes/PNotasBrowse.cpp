@@ -36,21 +36,11 @@ void printSelectedTopic(ListWindow& list) {
   list.callProcedure(QStringLiteral("PrintPersonalBibleNotes"), {recno});
 }
 
-// The label over the cross references and the tab order: list, Insert,
-// Change, Delete, Help, the notes pane, Close, Print; the cross-references
-// pane is skipped by Tab.
-void addLabelAndOrder(ListWindow& list) {
+// The label over the cross references.
+void addLabel(ListWindow& list) {
   auto* label = new QLabel(QStringLiteral("Cross References"));
   label->setObjectName(QStringLiteral("crossRefLabel"));
   list.place(label, kCrossRefLabel, Resize::Follow);
-
-  QList<QWidget*> chain{list.view()};
-  for (const char* name : {"insert", "change", "delete", "help"})
-    if (auto* b = list.findChild<QPushButton*>(QString::fromLatin1(name))) chain << b;
-  chain << list.pane(0);
-  for (const char* name : {"close", kPrintButton})
-    if (auto* b = list.findChild<QPushButton*>(QString::fromLatin1(name))) chain << b;
-  for (qsizetype i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 }  // namespace
@@ -95,13 +85,18 @@ ListConfig browsePNotasConfig() {
       {button(QStringLiteral("Print Selected Topic"), QStringLiteral("Print the Selected Topic"), {}, {262, y, 92, 14}),
        QString::fromLatin1(kPrintButton), false, printSelectedTopic});
 
+  // List, Insert, Change, Delete, Help, the notes pane, Close, Print; the
+  // cross-references pane is skipped by Tab.
+  c.tabOrder = {QStringLiteral("list"),   QStringLiteral("insert"),         QStringLiteral("change"),
+                QStringLiteral("delete"), QStringLiteral("help"),           PNO::Notes.name(),
+                QStringLiteral("close"),  QString::fromLatin1(kPrintButton)};
   c.formProcedure = QStringLiteral("UpdatePNotas");
   c.helpProcedure = QStringLiteral("hPersonalNotes");
   c.headerSorting = true;
   c.size = {419, 198};
   c.font = {QStringLiteral("Verdana"), 8};
   c.listFont = FontConfig{QStringLiteral("Verdana"), 8};
-  c.extend = addLabelAndOrder;
+  c.extend = addLabel;
   return c;
 }
 

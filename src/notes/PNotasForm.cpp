@@ -24,16 +24,7 @@ void addPicture(FormWindow& form, const QString& image, DluRect rect, const QStr
   form.place(label, rect, Resize::Grow);
 }
 
-// The lookup buttons are skipped by Tab; the focus reaches them by mouse and
-// by the lookups' own focus moves (after OT to the NT button). The buttons
-// end the tab order as OK, Help, Cancel.
 void extendForm(FormWindow& form) {
-  for (const char* name : {"ot", "nt"})
-    if (auto* b = form.findChild<QPushButton*>(QString::fromLatin1(name))) b->setFocusPolicy(Qt::ClickFocus);
-  if (auto* help = form.findChild<QPushButton*>(QStringLiteral("help"))) {
-    QWidget::setTabOrder(form.okButton(), help);
-    QWidget::setTabOrder(help, form.cancelButton());
-  }
   addPicture(form, kScrollImage, {303, 76, 82, 94}, QStringLiteral("picture1"));
   addPicture(form, kTabletsImage, {324, 180, 40, 38}, QStringLiteral("picture2"));
 }
@@ -88,6 +79,11 @@ FormConfig updatePNotasConfig() {
        QStringLiteral("nt"), PNO::Book, QStringLiteral("NTBookLookup"), BOO2::KeyBook, BOO2::Book},
   };
 
+  // The lookup buttons are skipped by Tab; the focus reaches them by mouse
+  // and by the lookups' own focus moves (after OT to the NT button).
+  for (LookupConfig& l : f.lookups) l.tabStop = false;
+  // The buttons end the tab order as OK, Help, Cancel.
+  f.tabOrder = {QStringLiteral("ok"), QStringLiteral("help"), QStringLiteral("cancel")};
   f.ok = button(QStringLiteral("&OK"), QStringLiteral("Accept data and close the window"),
                 QStringLiteral(":/icons/waok.svg"), {3, 240, 49, 14});
   f.help = button({}, QStringLiteral("Help on this window"), QStringLiteral(":/icons/wahelp.svg"), {190, 240, 16, 14});

@@ -84,6 +84,7 @@ struct LookupConfig {
   KeyRef key;         // the lookup file's key on the value
   FieldRef source;    // the lookup file's field copied back
   bool lockedInView = true;
+  bool tabStop = true;  // false: reached by the mouse and the form's own focus moves only
 };
 
 struct FormExtraButton {
@@ -153,6 +154,9 @@ struct FormConfig {
   std::vector<RefusedRequest> refused;
 
   MemoFactory memoFactory;  // null: plain text boxes
+  // The Tab order by object name (TabOrder.h), applied after the kind's
+  // own; empty: the kind's order.
+  QStringList tabOrder;
   std::function<void(FormWindow&)> extend;
   std::function<void(FormWindow&)> opened;
   std::function<void(FormWindow&, FieldRef, FieldEvent)> fieldEvent;

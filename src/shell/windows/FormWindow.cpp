@@ -22,6 +22,7 @@
 #include "shell/windows/FocusHighlight.h"
 #include "shell/windows/FormWindowParts_p.h"
 #include "shell/windows/Resizer.h"
+#include "shell/windows/TabOrder.h"
 #include "shell/windows/WindowHost.h"
 
 namespace {
@@ -81,6 +82,7 @@ FormWindow* FormWindow::open(const FormConfig& config, ProcedureCall call) {
   auto* w = new FormWindow(config, std::move(call), req);
   w->build();
   if (w->config_.extend) w->config_.extend(*w);
+  applyTabOrder(*w, w->config_.tabOrder);
   w->loadControls();
   for (auto& c : w->controls_) c->initial = w->valueOf(*c);
   w->loaded_ = w->record();
@@ -188,6 +190,7 @@ void FormWindow::build() {
     QPushButton* b = makeButton(l.button, l.name, target ? target->cfg->tab : -1);
     connect(b, &QPushButton::clicked, this, [this, i] { runLookup(int(i)); });
     b->setProperty("vsLockedInView", l.lockedInView);
+    if (!l.tabStop) b->setFocusPolicy(Qt::ClickFocus);
     lookupButtons_.push_back(b);
     // In the focus order just after its control (and earlier buttons).
     auto at = std::find(focusOrder_.begin(), focusOrder_.end(), target ? target->widget : nullptr);

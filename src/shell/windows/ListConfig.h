@@ -127,6 +127,9 @@ struct ListConfig {
   ColorConfig listColors;              // the list's own colours (columns may override)
 
   std::function<void(ListWindow&)> onClose;
+  // The Tab order by object name (TabOrder.h); empty: the order the kind
+  // makes the controls in.
+  QStringList tabOrder;
   std::function<void(ListWindow&)> extend;
 };
 

@@ -20,6 +20,7 @@
 #include "shell/windows/FocusHighlight.h"
 #include "shell/windows/Locator.h"
 #include "shell/windows/Resizer.h"
+#include "shell/windows/TabOrder.h"
 #include "shell/windows/WindowHost.h"
 
 namespace vs {
@@ -64,6 +65,7 @@ ListWindow* ListWindow::open(const ListConfig& config, ProcedureCall call) {
   auto* w = new ListWindow(config, std::move(call));
   w->build();
   if (w->config_.extend) w->config_.extend(*w);
+  applyTabOrder(*w, w->config_.tabOrder);
   WindowHost::show(w->ctx_.env(), w, w->config_.procedure, w->units_.size(w->config_.size.w, w->config_.size.h), true);
   w->shown_ = true;
   w->resizer_->apply();
