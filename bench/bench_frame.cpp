@@ -27,11 +27,11 @@
 #include <string>
 
 #include "platform/Dialogs.h"
+#include "platform/Fonts.h"
 #include "shell/Frame.h"
 #include "shell/Shell.h"
 #include "shell/Wallpaper.h"
 #include "shell/windows/Context.h"
-#include "shell/windows/DialogUnits.h"
 
 extern char** environ;
 
@@ -80,7 +80,7 @@ int runBare(int argc, char** argv) {
 
 int runFrame(int argc, char** argv, const QString& folder) {
   QApplication app(argc, argv);
-  vs::registerFontSubstitutes();
+  vs::platform::registerFontSubstitutes();
   vs::registerAllProcedures();
   vs::platform::DialogSink sink;
   QSettings ini(vs::iniFile(folder), QSettings::IniFormat);

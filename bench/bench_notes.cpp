@@ -31,12 +31,12 @@
 #include "data/Store.h"
 #include "notes/Notes.h"
 #include "platform/Dialogs.h"
+#include "platform/Fonts.h"
 #include "shell/richtext/MemoEditor.h"
 #include "shell/richtext/RichText.h"
 #include "shell/windows/BrowseModel.h"
 #include "shell/windows/BrowseView.h"
 #include "shell/windows/Context.h"
-#include "shell/windows/DialogUnits.h"
 #include "shell/windows/ListWindow.h"
 #include "shell/windows/Procedures.h"
 
@@ -146,7 +146,7 @@ void buildFile(const QString& folder) {
 struct Fixture {
   Fixture() {
     vs::initResources();
-    vs::registerFontSubstitutes();
+    vs::platform::registerFontSubstitutes();
     vs::notes::registerProcedures();
     buildFile(dataFolder());
     env.store.folder = dataFolder();

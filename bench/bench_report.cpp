@@ -24,11 +24,11 @@
 #include <qpdf/QPDF.hh>
 
 #include "data/Fields.h"
+#include "platform/Fonts.h"
 #include "shell/report/PageStore.h"
 #include "shell/report/PdfOutput.h"
 #include "shell/report/PreRenderer.h"
 #include "shell/report/PreviewWindow.h"
-#include "shell/windows/DialogUnits.h"
 
 using namespace vs;
 using namespace vs::report;
@@ -383,7 +383,7 @@ int main(int argc, char** argv) {
     }
   }
   QApplication app(argc, argv);
-  registerFontSubstitutes();
+  platform::registerFontSubstitutes();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -27,9 +27,9 @@
 #include "data/Fields.h"
 #include "data/Sqlite.h"
 #include "notes/BookLists.h"
+#include "platform/Fonts.h"
 #include "shell/windows/BrowseModel.h"
 #include "shell/windows/BrowseView.h"
-#include "shell/windows/DialogUnits.h"
 #include "shell/windows/ListWindow.h"
 #include "shell/windows/Procedures.h"
 
@@ -281,7 +281,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   initResources();
-  registerFontSubstitutes();
+  platform::registerFontSubstitutes();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

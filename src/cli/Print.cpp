@@ -6,10 +6,10 @@
 #include "cli/CliStore.h"
 #include "data/Messages.h"
 #include "data/Store.h"
+#include "platform/Fonts.h"
 #include "shell/Shell.h"
 #include "shell/report/PdfOutput.h"
 #include "shell/report/ReportProcedure.h"
-#include "shell/windows/DialogUnits.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ int runPrint(const QStringList& args) {
 
   // The fonts stand in for the layouts' fonts as they do in the program, so
   // that the pages are the program's pages whatever this system would pick.
-  vs::registerFontSubstitutes();
+  vs::platform::registerFontSubstitutes();
   if (!vs::findReport(procedure)) vs::registerAllProcedures();
   const vs::ReportConfig* config = vs::findReport(procedure);
   if (!config) {

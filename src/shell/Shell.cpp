@@ -9,12 +9,12 @@
 #include "notes/Notes.h"
 #include "platform/Dialogs.h"
 #include "platform/DragOption.h"
+#include "platform/Fonts.h"
 #include "platform/Trace.h"
 #include "shell/Frame.h"
 #include "shell/TermSignal.h"
 #include "shell/Wallpaper.h"
 #include "shell/windows/Context.h"
-#include "shell/windows/DialogUnits.h"
 #include "shell/windows/Procedures.h"
 
 namespace vs {
@@ -52,7 +52,7 @@ int runProgram(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vellumstone"));
   CloseOnTerminate terminate;
-  registerFontSubstitutes();
+  platform::registerFontSubstitutes();
   registerAllProcedures();
 
   const QString folder = workingFolder();

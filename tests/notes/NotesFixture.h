@@ -18,11 +18,11 @@
 #include "data/Fields.h"
 #include "data/Store.h"
 #include "notes/Notes.h"
+#include "platform/Fonts.h"
 #include "shell/richtext/MemoEditor.h"
 #include "shell/richtext/RichText.h"
 #include "shell/windows/BrowseView.h"
 #include "shell/windows/Context.h"
-#include "shell/windows/DialogUnits.h"
 #include "shell/windows/FormWindow.h"
 #include "shell/windows/ListWindow.h"
 #include "shell/windows/Procedures.h"
@@ -66,7 +66,7 @@ inline void registerOnce() {
   if (done) return;
   done = true;
   initResources();
-  registerFontSubstitutes();
+  platform::registerFontSubstitutes();
   notes::registerProcedures();
 }
 

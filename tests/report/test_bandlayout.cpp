@@ -3,8 +3,8 @@
 #include <QTest>
 
 #include "data/Fields.h"
+#include "platform/Fonts.h"
 #include "shell/report/PreRenderer.h"
-#include "shell/windows/DialogUnits.h"
 
 using namespace vs;
 using namespace vs::report;
@@ -33,7 +33,7 @@ class TestBandLayout : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { registerFontSubstitutes(); }
+  void initTestCase() { platform::registerFontSubstitutes(); }
 
   // A list report whose values stand a little above the top of their band
   // (the religious events report's detail): every record's values print,

@@ -13,9 +13,9 @@
 #include <cstring>
 
 #include "FixtureReport.h"
+#include "platform/Fonts.h"
 #include "shell/report/PageStore.h"
 #include "shell/report/PreRenderer.h"
-#include "shell/windows/DialogUnits.h"
 
 using namespace vs::report;
 
@@ -113,7 +113,7 @@ class TestPageStore : public QObject {
   // A memo that runs over many pages is laid out once for all of them when
   // the pages are rebuilt, as it was when they were built, not once a page.
   void splitMemoRebuildsFromOneLayout() {
-    vs::registerFontSubstitutes();
+    vs::platform::registerFontSubstitutes();
     const PageLayout layout = vs::test::fixtureLayout();
     PageStore store(QSizeF(units(kPaperWidth), units(kPaperHeight)));
     QVERIFY(store.begin().isOk());

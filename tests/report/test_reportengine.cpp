@@ -14,11 +14,11 @@
 
 #include "FixtureReport.h"
 #include "PdfTools.h"
+#include "platform/Fonts.h"
 #include "shell/report/PageStore.h"
 #include "shell/report/PdfOutput.h"
 #include "shell/report/PreRenderer.h"
 #include "shell/report/PreviewWindow.h"
-#include "shell/windows/DialogUnits.h"
 #include "support/Scripted.h"
 
 using namespace vs;
@@ -49,7 +49,7 @@ class TestReportEngine : public QObject {
 
  private slots:
   void initTestCase() {
-    registerFontSubstitutes();
+    platform::registerFontSubstitutes();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     PreRenderer pre(layout_, Stamps::at(QDateTime(QDate(2026, 12, 18), QTime(9, 5))));
     Locals locals;

@@ -15,12 +15,12 @@
 #include "PdfTools.h"
 #include "ReportWorld.h"
 #include "platform/Clock.h"
+#include "platform/Fonts.h"
 #include "shell/report/OutputChoice.h"
 #include "shell/report/PreviewWindow.h"
 #include "shell/report/ProcessProcedure.h"
 #include "shell/report/ProgressWindow.h"
 #include "shell/report/ReportRun.h"
-#include "shell/windows/DialogUnits.h"
 #include "shell/windows/Procedures.h"
 #include "support/Scripted.h"
 
@@ -66,7 +66,7 @@ class TestReportProcedure : public QObject {
 
  private slots:
   void initTestCase() {
-    registerFontSubstitutes();
+    platform::registerFontSubstitutes();
     defineReport(test::fixtureConfig());
   }
 

@@ -9,6 +9,7 @@
 
 #include "WindowFixture.h"
 #include "notes/BookLists.h"
+#include "platform/Fonts.h"
 #include "shell/richtext/MemoEditor.h"
 #include "shell/windows/CardWindow.h"
 #include "shell/windows/DialogUnits.h"
@@ -45,7 +46,7 @@ class TestCardWindow : public QObject {
 
  private slots:
   void initTestCase() {
-    registerFontSubstitutes();
+    platform::registerFontSubstitutes();
     notes::registerBookLists();
     CardConfig help;
     help.procedure = QStringLiteral("hTest");

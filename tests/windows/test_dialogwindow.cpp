@@ -13,8 +13,8 @@
 #include "data/Dates.h"
 #include "notes/BookLists.h"
 #include "platform/Clock.h"
+#include "platform/Fonts.h"
 #include "shell/windows/DatePicker.h"
-#include "shell/windows/DialogUnits.h"
 #include "shell/windows/DialogWindow.h"
 #include "shell/windows/Procedures.h"
 
@@ -60,7 +60,7 @@ class TestDialogWindow : public QObject {
  private slots:
   void initTestCase() {
     platform::setFixedNow(QDateTime(QDate(2024, 2, 14), QTime(10, 0)));
-    registerFontSubstitutes();
+    platform::registerFontSubstitutes();
     notes::registerBookLists();
     DialogConfig c;
     c.procedure = QStringLiteral("DateRange");

@@ -19,11 +19,11 @@
 #include "WindowFixture.h"
 #include "data/Dates.h"
 #include "notes/BookLists.h"
+#include "platform/Fonts.h"
 #include "shell/richtext/FormatToolbar.h"
 #include "shell/richtext/MemoEditor.h"
 #include "shell/windows/BrowseModel.h"
 #include "shell/windows/DatePicker.h"
-#include "shell/windows/DialogUnits.h"
 #include "shell/windows/FocusHighlight.h"
 #include "shell/windows/Procedures.h"
 #include "shell/windows/RichMemoField.h"
@@ -119,7 +119,7 @@ class TestFormWindow : public QObject {
  private slots:
   void initTestCase() {
     initResources();
-    registerFontSubstitutes();
+    platform::registerFontSubstitutes();
     notes::registerBookLists();
     FormConfig required = notes::updNTBooksConfig();
     required.procedure = QStringLiteral("UpdRequired");

@@ -14,9 +14,9 @@
 #include "data/Fields.h"
 #include "notes/BookLists.h"
 #include "platform/Dialogs.h"
+#include "platform/Fonts.h"
 #include "shell/richtext/MemoEditor.h"
 #include "shell/windows/BrowseModel.h"
-#include "shell/windows/DialogUnits.h"
 #include "shell/windows/Procedures.h"
 
 using namespace vs;
@@ -183,7 +183,7 @@ class TestListExtensions : public QObject {
 
  private slots:
   void initTestCase() {
-    registerFontSubstitutes();
+    platform::registerFontSubstitutes();
     notes::registerBookLists();
     const ListConfig list = contactsList();
     Procedures::define(kList, [list](ProcedureCall call) { ListWindow::open(list, call); });

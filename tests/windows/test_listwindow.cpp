@@ -14,6 +14,7 @@
 #include "WindowFixture.h"
 #include "data/FilterExpression.h"
 #include "notes/BookLists.h"
+#include "platform/Fonts.h"
 #include "shell/windows/BrowseModel.h"
 #include "shell/windows/BrowseView.h"
 #include "shell/windows/DialogUnits.h"
@@ -64,7 +65,7 @@ class TestListWindow : public QObject {
 
  private slots:
   void initTestCase() {
-    registerFontSubstitutes();  // no initResources(): windows register the icons they use
+    platform::registerFontSubstitutes();  // no initResources(): windows register the icons they use
     notes::registerBookLists();
     ListConfig byName = notes::ntBooksConfig();
     byName.procedure = QStringLiteral("NTBooksByName");

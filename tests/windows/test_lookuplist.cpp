@@ -9,8 +9,8 @@
 #include "Resources.h"
 #include "WindowFixture.h"
 #include "notes/BookLists.h"
+#include "platform/Fonts.h"
 #include "shell/windows/BrowseModel.h"
-#include "shell/windows/DialogUnits.h"
 #include "shell/windows/LookupList.h"
 #include "shell/windows/Procedures.h"
 
@@ -83,7 +83,7 @@ class TestLookupList : public QObject {
  private slots:
   void initTestCase() {
     initResources();
-    registerFontSubstitutes();
+    platform::registerFontSubstitutes();
     notes::registerBookLists();
     Procedures::define(QStringLiteral("TestNoteForm"), [](ProcedureCall call) { FormWindow::open(noteForm(), call); });
   }

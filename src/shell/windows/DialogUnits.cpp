@@ -19,12 +19,4 @@ int DialogUnits::y(int dlu) const { return int(std::lround(dlu * baseY_ / 8.0));
 int DialogUnits::toX(int pixels) const { return int(std::lround(pixels * 4.0 / baseX_)); }
 int DialogUnits::toY(int pixels) const { return int(std::lround(pixels * 8.0 / baseY_)); }
 
-void registerFontSubstitutes() {
-  QFont::insertSubstitution(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"));
-  QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
-  QFont::insertSubstitution(QStringLiteral("Small Fonts"), QStringLiteral("DejaVu Sans"));
-  QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-  QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
-}
-
 }  // namespace vs

@@ -27,9 +27,4 @@ class DialogUnits {
   double baseY_;  // character height in pixels
 };
 
-// The system's font names with their stand-ins on this platform: Verdana,
-// MS Sans Serif and Small Fonts -> DejaVu Sans, Arial -> Liberation Sans,
-// Times New Roman -> Liberation Serif. Call once at start-up.
-void registerFontSubstitutes();
-
 }  // namespace vs
