@@ -11,6 +11,7 @@
 
 #include "Resources.h"
 #include "shell/windows/Context.h"
+#include "shell/windows/WindowKeys.h"
 #include "shell/windows/WindowState.h"
 
 namespace vs::WindowHost {
@@ -42,6 +43,7 @@ void show(Environment& env, QWidget* window, const QString& procedure, QSize min
     frame = sub;
   }
   frame->show();
+  WindowKeys::install();
   // The state is the frame's geometry in dialog units of the window's own
   // font (WindowState finds the sub-window).
   if (env.ini) WindowState::restore(*env.ini, procedure, window, resizable);

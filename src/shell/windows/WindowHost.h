@@ -4,8 +4,9 @@
 // show() puts the window in the area (its sub-window carries caption, icon
 // and geometry) or shows it top-level, with the designed size as minimum
 // size, and restores the procedure's window state from the INI file when the
-// environment has one. saveState() writes it back; frameOf() is the widget
-// whose geometry the state describes.
+// environment has one; the first window shown installs the keyboard rules of
+// WindowKeys. saveState() writes it back; frameOf() is the widget whose
+// geometry the state describes.
 #pragma once
 
 #include <QIcon>
