@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
@@ -11,6 +13,7 @@
 #include "NotesFixture.h"
 #include "notes/PNotas.h"
 #include "shell/windows/BrowseModel.h"
+#include "shell/windows/FocusHighlight.h"
 
 using namespace vs;
 using vs::test::Note;
@@ -305,6 +308,39 @@ class TestBrowsePNotas : public QObject {
   }
 
   // The help window of this list is not part of the program yet.
+  // The list keeps its focus rectangle on every tab, the tab chosen with the
+  // mouse in the frame's area as a user chooses it.
+  void focusRectangleOnEveryTab_data() {
+    QTest::addColumn<QList<int>>("clicked");
+    QTest::newRow("tab 2") << QList<int>{1};
+    QTest::newRow("tab 3") << QList<int>{2};
+    QTest::newRow("tab 3, then tab 1") << QList<int>{2, 0};
+  }
+  void focusRectangleOnEveryTab() {
+    QFETCH(QList<int>, clicked);
+    f->addNote({"Romans", 8, "28-30", {}, {}});
+    QMainWindow frame;
+    auto* area = new QMdiArea(&frame);
+    frame.setCentralWidget(area);
+    frame.resize(1100, 800);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    f->env.area = area;
+    ListWindow* list = f->startList();
+    QVERIFY(list);
+    auto* highlighter = list->findChild<FocusHighlighter*>();
+    for (int tab : clicked) {
+      const QPoint at = list->tabBar()->mapTo(&frame, list->tabBar()->tabRect(tab).center());
+      QTest::mouseClick(frame.windowHandle(), Qt::LeftButton, {}, at);
+      QCOMPARE(list->currentTab(), tab);
+    }
+    QCOMPARE(QApplication::focusWidget(), list->view());
+    QCOMPARE(highlighter->highlighted(), list->view());
+    QVERIFY(highlighter->frame() && highlighter->frame()->isVisible());
+    area->closeAllSubWindows();
+    f->env.area = nullptr;
+  }
+
   void helpShowsNotDefined() {
     ListWindow* list = f->startList();
     QTest::mouseClick(buttonNamed(list, "help"), Qt::LeftButton);

@@ -2,6 +2,7 @@
 // (alone and from a form's date button) and the list's position bar.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -9,6 +10,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
 
@@ -148,6 +150,32 @@ class TestWindowParts : public QObject {
     QCOMPARE(other->palette().color(QPalette::Base), kHighlightYellow);
     other->setEnabled(false);  // never on a disabled control
     QVERIFY(highlighter.highlighted() != other);
+  }
+
+  // The focus rectangle lies behind a list and shows only around it: not in
+  // the piece of the header row above the position bar.
+  void focusRectangleOnlyAroundTheList() {
+    QWidget window;
+    window.resize(400, 300);
+    auto* view = new BrowseView(&window);
+    view->setModel(new QStandardItemModel(3, 2, view));
+    view->setGeometry(40, 40, 300, 200);
+    view->setFocusPolicy(Qt::StrongFocus);
+    FocusHighlighter highlighter(&window);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    view->setFocus();
+    QTRY_COMPARE(highlighter.highlighted(), view);
+    const QImage shot = window.grab().toImage();
+    const QRect header = view->horizontalHeader()->geometry().translated(view->pos());
+    const QRect bar = view->positionBar()->geometry().translated(view->pos());
+    QVERIFY(header.height() > 0 && bar.top() > header.bottom());
+    QCOMPARE(shot.pixelColor(view->x() - 1, view->y() - 1), kHighlightYellow);  // around it
+    int yellow = 0;
+    for (int x = bar.left(); x <= bar.right(); ++x)
+      for (int y = header.top(); y <= header.bottom(); ++y) yellow += shot.pixelColor(x, y) == kHighlightYellow;
+    QCOMPARE(yellow, 0);
   }
 
   void datePickerTexts() {

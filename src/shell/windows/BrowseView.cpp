@@ -128,6 +128,10 @@ BrowseView::BrowseView(QWidget* parent) : QTableView(parent), bar_(new PositionB
   setTabKeyNavigation(false);
   setWordWrap(false);
   setCornerButtonEnabled(false);
+  // The view fills what its header and bars leave open (the piece of the
+  // header row above the position bar), so what lies behind it, such as
+  // the focus rectangle, never shows through.
+  setAutoFillBackground(true);
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   fitRowsToFont();

@@ -55,7 +55,11 @@ FocusHighlighter::~FocusHighlighter() = default;
 
 QWidget* FocusHighlighter::frame() const { return current_ ? frame_ : nullptr; }
 
-void FocusHighlighter::focusChanged(QWidget*, QWidget* now) {
+void FocusHighlighter::focusChanged(QWidget*, QWidget*) {
+  // The focus as it is now: a change can be reported after a later one (a
+  // sub-window that takes the focus hands it on to its control at once, and
+  // that change is reported first).
+  QWidget* now = QApplication::focusWidget();
   if (now == current_) return;
   clear();
   if (now && window_->isAncestorOf(now)) apply(now);
