@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -43,6 +44,13 @@ void OutputChoice::decide(bool ok) {
     emit chosen(pdf_->isChecked() ? Output::Pdf : Output::Printer);
   else
     emit cancelled();
+}
+
+void OutputChoice::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The question is answered here, its letters included, not in the window
+  // that asked it (also where no window manager gives a new window the focus).
+  activateWindow();
 }
 
 void OutputChoice::closeEvent(QCloseEvent* event) {

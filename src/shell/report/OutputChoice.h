@@ -1,8 +1,8 @@
 // The output choice "Select an Output": one radio button per output,
 // "Print" first (checked) and then "PDF", with "&OK" and "&Cancel". It is a
-// non-modal window: "&OK" emits chosen() with the output checked, "&Cancel"
-// or closing the window emits cancelled(); either is emitted once and the
-// window then closes.
+// non-modal window that takes the keyboard when it opens: "&OK" emits
+// chosen() with the output checked, "&Cancel" or closing the window emits
+// cancelled(); either is emitted once and the window then closes.
 #pragma once
 
 #include <QWidget>
@@ -30,6 +30,7 @@ class OutputChoice : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void decide(bool ok);

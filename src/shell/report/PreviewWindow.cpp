@@ -13,6 +13,7 @@
 #include <QRegion>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
@@ -418,6 +419,11 @@ void PreviewWindow::tellUnreadable() {
   platform::dialogs().notice(
       this, QStringLiteral("Report Preview"),
       QStringLiteral("Some pages of the report cannot be shown; they are left blank. %1").arg(pages_->status().text()));
+}
+
+void PreviewWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  activateWindow();  // its keys and letters, not the frame's
 }
 
 void PreviewWindow::closeEvent(QCloseEvent* event) {

@@ -6,7 +6,8 @@
 // and one down. It does no output itself: "&Print" emits printRequested(),
 // the save item ("Save As PDF") saveRequested(), and "E&xit" or closing the
 // window exitRequested(); the report procedure answers them. The pages
-// chosen with "Pa&ges to Print..." are given by pagesToPrint().
+// chosen with "Pa&ges to Print..." are given by pagesToPrint(). It takes the
+// keyboard when it opens.
 #pragma once
 
 #include <QMainWindow>
@@ -53,6 +54,7 @@ class PreviewWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void buildMenus(const QString& saveLabel);
