@@ -91,10 +91,11 @@ class TestWindowState : public QObject {
     QCOMPARE(e.value("Other"), "kept");
     for (const QString& k : absent) QVERIFY2(!e.contains(k), qPrintable(k));
     const DialogUnits du(w->font());
-    const Entries want = {{"XPos", QString::number(du.toX(kDesigned.x()))},
-                          {"YPos", QString::number(du.toY(kDesigned.y()))},
-                          {"Width", QString::number(du.toX(kDesigned.width()))},
-                          {"Height", QString::number(du.toY(kDesigned.height()))}};
+    const auto down = DialogUnits::Round::Down;
+    const Entries want = {{"XPos", QString::number(du.toX(kDesigned.x(), down))},
+                          {"YPos", QString::number(du.toY(kDesigned.y(), down))},
+                          {"Width", QString::number(du.toX(kDesigned.width(), down))},
+                          {"Height", QString::number(du.toY(kDesigned.height(), down))}};
     for (const QString& k : present) QCOMPARE(e.value(k), want.value(k));
   }
 
@@ -134,10 +135,11 @@ class TestWindowState : public QObject {
     QCOMPARE(sub->isMinimized(), state == "minimized");
     if (state != "normal") sub->showNormal();  // the normal geometry stays the designed one
     const DialogUnits du(w->font());
-    const QRect want(geometryDlu.x() < 0 ? kDesigned.x() : du.x(geometryDlu.x()),
-                     geometryDlu.y() < 0 ? kDesigned.y() : du.y(geometryDlu.y()),
-                     geometryDlu.width() < 0 ? kDesigned.width() : du.x(geometryDlu.width()),
-                     geometryDlu.height() < 0 ? kDesigned.height() : du.y(geometryDlu.height()));
+    const auto up = DialogUnits::Round::Up;
+    const QRect want(geometryDlu.x() < 0 ? kDesigned.x() : du.x(geometryDlu.x(), up),
+                     geometryDlu.y() < 0 ? kDesigned.y() : du.y(geometryDlu.y(), up),
+                     geometryDlu.width() < 0 ? kDesigned.width() : du.x(geometryDlu.width(), up),
+                     geometryDlu.height() < 0 ? kDesigned.height() : du.y(geometryDlu.height(), up));
     QCOMPARE(sub->geometry(), want);
   }
 
@@ -150,7 +152,7 @@ class TestWindowState : public QObject {
     WindowState::restore(*ini_, "BrowsePNotas", w, true);
     QVERIFY(!sub->isMaximized());
     const DialogUnits du(w->font());
-    QCOMPARE(sub->pos(), QPoint(du.x(40), du.y(30)));
+    QCOMPARE(sub->pos(), QPoint(du.x(40, DialogUnits::Round::Up), du.y(30, DialogUnits::Round::Up)));
   }
 
   // Closed maximized, reopened maximized, and normal again at the designed place.
@@ -164,6 +166,44 @@ class TestWindowState : public QObject {
     QVERIFY(sub->isMaximized());
     sub->showNormal();
     QCOMPARE(sub->geometry(), kDesigned);
+  }
+
+  // A window saved where it fitted in the area (against its right and bottom
+  // edges) reopens within the same place, so the area grows no scroll bars;
+  // and it stays there however often it is closed and opened again.
+  void restoredWindowFitsWhereItWasSaved_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("resizable");
+    for (const QSize s : {QSize(300, 200), QSize(301, 203), QSize(305, 197), QSize(411, 266), QSize(523, 389)}) {
+      QTest::addRow("%dx%d, fixed size", s.width(), s.height()) << s << false;
+      QTest::addRow("%dx%d, resizable", s.width(), s.height()) << s << true;
+    }
+  }
+  void restoredWindowFitsWhereItWasSaved() {
+    QFETCH(QSize, size);
+    QFETCH(bool, resizable);
+    const QRect room = area_->viewport()->rect();
+    QRect placed;
+    for (int round = 0; round < 3; ++round) {
+      QWidget* w = newWindow();
+      auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+      if (!resizable) sub->resize(size);
+      if (round == 0) {
+        sub->setGeometry(QRect(QPoint(0, 0), size)
+                             .translated(room.bottomRight() - QPoint(size.width(), size.height()) + QPoint(1, 1)));
+        QCOMPARE(sub->geometry().bottomRight(), room.bottomRight());
+      } else {
+        WindowState::restore(*ini_, "BrowsePNotas", w, resizable);
+        QVERIFY2(
+            room.contains(sub->geometry()),
+            qPrintable(QStringLiteral("%1,%2 %3x%4").arg(sub->x()).arg(sub->y()).arg(sub->width()).arg(sub->height())));
+        if (round == 2) QCOMPARE(sub->geometry(), placed);
+        placed = sub->geometry();
+      }
+      WindowState::save(*ini_, "BrowsePNotas", w, resizable);
+      sub->close();
+      delete sub;
+    }
   }
 
   // A top-level window (no MDI area) keeps its own geometry the same way.

@@ -440,9 +440,10 @@ class TestListWindow : public QObject {
     list->findChild<QPushButton*>(QStringLiteral("close"))->click();
     QTRY_VERIFY(area.subWindowList().isEmpty());
     f->ini->beginGroup(QStringLiteral("NTBooks"));
-    QCOMPARE(f->ini->value(QStringLiteral("XPos")).toInt(), du.toX(placed.x()));
-    QCOMPARE(f->ini->value(QStringLiteral("Width")).toInt(), du.toX(placed.width()));
-    QCOMPARE(f->ini->value(QStringLiteral("Height")).toInt(), du.toY(placed.height()));
+    const auto down = DialogUnits::Round::Down;
+    QCOMPARE(f->ini->value(QStringLiteral("XPos")).toInt(), du.toX(placed.x(), down));
+    QCOMPARE(f->ini->value(QStringLiteral("Width")).toInt(), du.toX(placed.width(), down));
+    QCOMPARE(f->ini->value(QStringLiteral("Height")).toInt(), du.toY(placed.height(), down));
     f->ini->endGroup();
     Procedures::start(f->env, QStringLiteral("NTBooks"), 25000);  // and back
     QVERIFY(qAbs(area.subWindowList().first()->width() - placed.width()) <= 2);

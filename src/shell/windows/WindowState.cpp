@@ -56,11 +56,16 @@ void save(QSettings& ini, const QString& procedure, QWidget* window, bool resiza
   if (maximized || minimized) {
     for (const QString& k : {kXPos, kYPos, kWidth, kHeight}) ini.remove(k);
   } else {
-    ini.setValue(kXPos, du.toX(w->x()));
-    ini.setValue(kYPos, du.toY(w->y()));
+    // Rounded down here and up when restored: the window never comes back
+    // further right or lower, or larger, than it was, so one that fitted in
+    // the frame's area still fits (one pixel more gave the area scroll bars
+    // over a form's bottom row).
+    constexpr auto down = DialogUnits::Round::Down;
+    ini.setValue(kXPos, du.toX(w->x(), down));
+    ini.setValue(kYPos, du.toY(w->y(), down));
     if (resizable) {
-      ini.setValue(kWidth, du.toX(w->width()));
-      ini.setValue(kHeight, du.toY(w->height()));
+      ini.setValue(kWidth, du.toX(w->width(), down));
+      ini.setValue(kHeight, du.toY(w->height(), down));
     } else {
       ini.remove(kWidth);
       ini.remove(kHeight);
@@ -80,15 +85,16 @@ void restore(QSettings& ini, const QString& procedure, QWidget* window, bool res
   }
   const bool minimize = readYesNo(ini, kMinimize) == 1;
   if (maximize == 0 && w->isMaximized()) w->setWindowState(w->windowState() & ~Qt::WindowMaximized);
+  constexpr auto up = DialogUnits::Round::Up;
   QPoint pos = w->pos();
   int v;
-  if (readInt(ini, kXPos, &v)) pos.setX(du.x(v));
-  if (readInt(ini, kYPos, &v)) pos.setY(du.y(v));
+  if (readInt(ini, kXPos, &v)) pos.setX(du.x(v, up));
+  if (readInt(ini, kYPos, &v)) pos.setY(du.y(v, up));
   if (pos != w->pos()) w->move(pos);
   if (resizable) {
     QSize size = w->size();
-    if (readInt(ini, kWidth, &v)) size.setWidth(du.x(v));
-    if (readInt(ini, kHeight, &v)) size.setHeight(du.y(v));
+    if (readInt(ini, kWidth, &v)) size.setWidth(du.x(v, up));
+    if (readInt(ini, kHeight, &v)) size.setHeight(du.y(v, up));
     if (size != w->size()) w->resize(size);
   }
   Qt::WindowStates state = w->windowState();

@@ -9,7 +9,9 @@
 // leaves the maximized state unless stored maximized, XPos/YPos are applied
 // (absent: the default position), Width/Height where present (resizable
 // windows only), then it is maximized and minimized as stored. For a window
-// inside the frame's MDI area the geometry is that of its sub-window.
+// inside the frame's MDI area the geometry is that of its sub-window. Pixels
+// are rounded down to units when saved and units up to pixels when restored,
+// so a restored window lies within the place it was saved in.
 #pragma once
 
 #include <QString>
