@@ -1,5 +1,6 @@
 // The list window on the book lists: empty files, deletes, locators, a
 // change that moves a record, changes by other contexts, keys and the popup.
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 
 #include "WindowFixture.h"
@@ -424,6 +426,50 @@ class TestListWindow : public QObject {
              qPrintable(QStringLiteral("%1x%2").arg(inside.width()).arg(inside.height())));
     sub->resize(50, 50);
     QVERIFY(sub->contentsRect().width() >= designed.width() && sub->contentsRect().height() >= designed.height());
+  }
+
+  // A column shows whole what it was designed to hold, in the font the list
+  // draws it in: a record number's ten zero-filled digits, a name of 25
+  // average letters.
+  void columnsShowWhatTheyHold_data() {
+    QTest::addColumn<QString>("procedure");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("shown");
+    const QString name = QStringLiteral("qrstuvwxyzABCDEFGHIJKLMNO");  // 25 letters, as wide as 25 average ones
+    QTest::newRow("OTBooks Rec No") << "OTBooks" << 0 << "0000000001";
+    QTest::newRow("NTBooks Rec No") << "NTBooks" << 0 << "0000000001";
+    QTest::newRow("OTBooks Book") << "OTBooks" << 1 << name;
+    QTest::newRow("OTBookLookup Book") << "OTBookLookup" << 1 << name;
+  }
+  void columnsShowWhatTheyHold() {
+    QFETCH(QString, procedure);
+    QFETCH(int, column);
+    QFETCH(QString, shown);
+    const QString name = QStringLiteral("qrstuvwxyzABCDEFGHIJKLMNO");
+    f->addBooks(procedure.startsWith(u'N') ? FileId::NTBooks : FileId::OTBooks, {name});
+    ListWindow* list = start(procedure);
+    BrowseView* view = list->view();
+    const QFontMetricsF metrics(view->font());
+    const double average =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52;
+    QVERIFY(metrics.horizontalAdvance(name) >= 25 * average);
+    const QModelIndex cell = view->model()->index(0, column);
+    QCOMPARE(cell.data().toString(), shown);
+    // Drawn at its width, the cell shows what it shows twice as wide, on the
+    // side its text keeps to (a cut text would end in "...").
+    const int width = view->columnWidth(column);
+    const bool right = cell.data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight;
+    const QImage narrow = view->viewport()->grab(view->visualRect(cell)).toImage();
+    view->setColumnWidth(column, 2 * width);
+    const QImage wide = view->viewport()->grab(view->visualRect(cell)).toImage();
+    const QRect text(3, 0, width - 6, narrow.height());  // less the cell's edges
+    QVERIFY(narrow.copy(text) == wide.copy(text.translated(right ? width : 0, 0)));
+    // And the cell says so when asked how wide it must be (the grid line at
+    // its edge aside).
+    QStyleOptionViewItem option;
+    option.initFrom(view->viewport());
+    option.font = view->font();
+    QVERIFY(view->itemDelegate()->sizeHint(option, cell).width() + (view->showGrid() ? 1 : 0) <= width);
   }
 
   // In the frame's area the stored state is the sub-window's geometry in

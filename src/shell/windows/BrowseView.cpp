@@ -1,6 +1,6 @@
 #include "shell/windows/BrowseView.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -18,18 +18,16 @@ namespace vs {
 
 namespace {
 
-// Draws cells with the column's indent (kIndentRole, pixels) and, in the
-// highlighted row, with the column's own colours for it.
+// Draws a cell's text with the column's indent (kIndentRole, pixels) as its
+// only margin, on the side the text is aligned to, over the cell as the
+// style draws it (selection, focus), and in the highlighted row with the
+// column's own colours for it. A text longer than its room ends in "...";
+// sizeHint() is the width that shows it whole.
 class CellDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
-    const int indent = index.data(kIndentRole).toInt();
-    if (option->displayAlignment & Qt::AlignRight)
-      option->rect.adjust(0, 0, -indent, 0);
-    else if (!(option->displayAlignment & Qt::AlignHCenter))
-      option->rect.adjust(indent, 0, 0, 0);
     if (!(option->state & QStyle::State_Selected)) return;
     const QVariant text = index.data(kSelectedTextRole);
     const QVariant back = index.data(kSelectedBackgroundRole);
@@ -37,6 +35,41 @@ class CellDelegate : public QStyledItemDelegate {
       if (text.isValid()) option->palette.setColor(g, QPalette::HighlightedText, text.value<QColor>());
       if (back.isValid()) option->palette.setColor(g, QPalette::Highlight, back.value<QColor>());
     }
+  }
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QString text = opt.text;
+    opt.text.clear();
+    const QWidget* widget = opt.widget;
+    (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    const QRect room = textRoom(opt.rect, opt.displayAlignment, index);
+    const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : opt.state & QStyle::State_Active   ? QPalette::Normal
+                                                                            : QPalette::Inactive;
+    painter->save();
+    painter->setFont(opt.font);
+    painter->setPen(
+        opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(room, int(opt.displayAlignment | Qt::AlignVCenter),
+                      opt.fontMetrics.elidedText(text, opt.textElideMode, room.width()));
+    painter->restore();
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    const bool centred = opt.displayAlignment & Qt::AlignHCenter;
+    size.setWidth(opt.fontMetrics.horizontalAdvance(opt.text) + (centred ? 0 : index.data(kIndentRole).toInt()));
+    return size;
+  }
+
+ private:
+  static QRect textRoom(const QRect& cell, Qt::Alignment align, const QModelIndex& index) {
+    const int indent = index.data(kIndentRole).toInt();
+    if (align & Qt::AlignRight) return cell.adjusted(0, 0, -indent, 0);
+    if (align & Qt::AlignHCenter) return cell;
+    return cell.adjusted(indent, 0, 0, 0);
   }
 };
 

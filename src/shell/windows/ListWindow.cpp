@@ -1,6 +1,7 @@
 #include "shell/windows/ListWindow.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
@@ -12,6 +13,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "data/Pictures.h"
 #include "shell/richtext/MemoEditor.h"
 #include "shell/richtext/RichText.h"
 #include "shell/windows/BrowseModel.h"
@@ -41,6 +43,19 @@ void applyColors(QWidget* w, const ColorConfig& c) {
     if (c.selectedBackground.isValid()) p.setColor(g, QPalette::Highlight, c.selectedBackground);
   }
   w->setPalette(p);
+}
+
+// A column's designed width; one that shows a number also holds the
+// picture's every digit with the indent and the grid line at its edge (the
+// stand-in fonts' digits are wider than the average letter the units are
+// made of). A column of width 0 stays hidden.
+int columnWidth(const ColumnConfig& c, const DialogUnits& units, const QFontMetrics& metrics) {
+  const int designed = units.x(c.width);
+  QString picture = c.picture.trimmed().toUpper();
+  if (picture.startsWith(QLatin1Char('@'))) picture.remove(0, 1);
+  if (designed <= 0 || !picture.startsWith(QLatin1Char('N'))) return designed;
+  const QString digits(pictures::width(c.picture), QLatin1Char('0'));
+  return std::max(designed, metrics.horizontalAdvance(digits) + units.x(c.indent) + 1);
 }
 
 QString actionText(ListWindow::Action a) {
@@ -112,9 +127,12 @@ void ListWindow::build() {
   });
 
   model_ = new BrowseModel(file(), this);
+  // Widths and indents are dialog units of the font the cells are drawn in.
+  const QFont cellFont = config_.listFont ? fontOf(*config_.listFont) : font();
+  const DialogUnits cells(cellFont);
   std::vector<BrowseColumn> cols;
   for (const ColumnConfig& c : config_.columns)
-    cols.push_back({c.field, c.picture, c.header, c.align, units_.x(c.indent), c.headerAlign, c.colors});
+    cols.push_back({c.field, c.picture, c.header, c.align, cells.x(c.indent), c.headerAlign, c.colors});
   model_->setColumns(std::move(cols));
   std::vector<FieldRef> hot = config_.hotFields;
   for (const ListPane& p : config_.panes) hot.push_back(p.field);
@@ -122,7 +140,7 @@ void ListWindow::build() {
 
   view_ = new BrowseView(this);
   view_->setObjectName(QStringLiteral("list"));
-  if (config_.listFont) view_->setFont(fontOf(*config_.listFont));
+  view_->setFont(cellFont);
   applyColors(view_, config_.listColors);
   view_->setStatusTip(config_.statusText);
   view_->setBrowseModel(model_);
@@ -132,7 +150,7 @@ void ListWindow::build() {
   header->setMinimumSectionSize(0);
   for (size_t i = 0; i < config_.columns.size(); ++i) {
     const ColumnConfig& c = config_.columns[i];
-    view_->setColumnWidth(int(i), DialogUnits(view_->font()).x(c.width));
+    view_->setColumnWidth(int(i), columnWidth(c, cells, QFontMetrics(cellFont)));
     header->setSectionResizeMode(int(i), c.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
   }
   header->setStretchLastSection(false);
