@@ -1,11 +1,13 @@
 // UpdatePNotas: its controls, the book lookups and where the focus goes
 // after them, field recall, cancelling an insert, formatting kept by OK.
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QStyleOptionComboBox>
 
 #include "NotesFixture.h"
 #include "notes/PNotas.h"
@@ -112,6 +114,34 @@ class TestUpdatePNotas : public QObject {
     }
     QCOMPARE(chain,
              (QStringList{"PNO:Book", "PNO:Chap", "PNO:Verse", "PNO:Notes", "PNO:CrossRef", "ok", "help", "cancel"}));
+  }
+
+  // The colour lists of the toolbar show their longest colour whole at the
+  // form's designed size: drawn twice as wide, the text's ink ends within
+  // the room the list has for it at that size.
+  void colourListsShowTheirTexts_data() {
+    QTest::addColumn<int>("control");
+    QTest::newRow("font colour") << int(FormatToolbar::Control::FontColor);
+    QTest::newRow("highlight") << int(FormatToolbar::Control::Highlight);
+  }
+  void colourListsShowTheirTexts() {
+    QFETCH(int, control);
+    FormWindow* form = openForm(ListWindow::Action::Insert);
+    QVERIFY(form);
+    QComboBox* list = form->findChild<FormatToolbar*>()->list(FormatToolbar::Control(control));
+    QCOMPARE(list->currentText(), QStringLiteral("Automatic"));
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.frame = list->hasFrame();
+    const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+    list->resize(2 * list->width(), list->height());
+    const QImage wide = list->grab().toImage();
+    int inkEnds = -1;
+    for (int x = field.left(); x < wide.width() * 3 / 4; ++x)
+      for (int y = field.top(); y <= field.bottom(); ++y)
+        if (qGray(wide.pixel(x, y)) < 128) inkEnds = x;
+    QVERIFY(inkEnds > field.left());
+    QVERIFY2(inkEnds <= field.right(), qPrintable(QStringLiteral("%1 > %2").arg(inkEnds).arg(field.right())));
   }
 
   // Where each control sits at the designed size, in dialog units of the

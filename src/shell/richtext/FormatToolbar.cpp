@@ -150,9 +150,13 @@ void FormatToolbar::build() {
   QComboBox* charsets = list(C::FontCharset);
   for (const CharsetSpec& cs : kCharsets) charsets->addItem(QLatin1String(cs.name), cs.charset);
   charsets->setMinimumContentsLength(7);
+  // Only the colour lists show pictures; the others keep no room for one,
+  // which leaves the colour lists room for their longest colour.
+  for (C c : {C::BulletStyle, C::FontName, C::FontSize, C::FontCharset}) list(c)->setIconSize(QSize(0, 0));
   for (C c : {C::FontColor, C::Highlight}) {
     fillColors(list(c));
-    list(c)->setMinimumContentsLength(7);
+    // As wide as the longest colour ("Automatic") in the font in use.
+    list(c)->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   }
 
   connect(button(C::New), &QAbstractButton::clicked, this, &FormatToolbar::newText);
