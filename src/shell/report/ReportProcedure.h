@@ -22,7 +22,10 @@
 // PDF file whatever the output; after a successful output the preview
 // closes. Cancelling the choice, the
 // progress, the printer dialog or the "Save PDF File" dialog, or leaving
-// the preview, produces nothing. At the end the file is closed, the
+// the preview, produces nothing; a dialog cancelled from the preview (or a
+// file that cannot be written) leaves the preview open, so another name or
+// the printer can be tried without a new walk, and the report ends when
+// the preview is left. At the end the file is closed, the
 // procedure name popped and done() called exactly once. No nested event
 // loops: every step continues from a signal or the timer.
 #pragma once
