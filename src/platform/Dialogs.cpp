@@ -4,7 +4,6 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPageSetupDialog>
-#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <cstdlib>
@@ -13,17 +12,6 @@ namespace vs::platform {
 
 namespace {
 
-// Runs a modal box or dialog. Afterwards the window that had the keyboard
-// gets it back, its focused control with it: a desktop without a window
-// manager gives it to no window at all.
-template <class Run>
-auto modal(Run run) {
-  const QPointer<QWidget> active = QApplication::activeWindow();
-  auto result = run();
-  if (active && active->isVisible() && QApplication::activeWindow() != active) active->activateWindow();
-  return result;
-}
-
 class QtDialogs : public Dialogs {
  public:
   Answer message(QWidget* parent, const Message& m) override {
@@ -31,81 +19,59 @@ class QtDialogs : public Dialogs {
     box.setWindowTitle(m.title);
     box.setText(m.text);
     switch (m.severity) {
-      case Severity::Fatal:
-        box.setIcon(QMessageBox::Critical);
-        break;
-      case Severity::Question:
-        box.setIcon(QMessageBox::Question);
-        break;
-      case Severity::Notice:
-        box.setIcon(QMessageBox::Warning);
-        break;
+      case Severity::Fatal: box.setIcon(QMessageBox::Critical); break;
+      case Severity::Question: box.setIcon(QMessageBox::Question); break;
+      case Severity::Notice: box.setIcon(QMessageBox::Warning); break;
     }
     switch (m.buttons) {
-      case Buttons::Ok:
-        box.setStandardButtons(QMessageBox::Ok);
-        break;
-      case Buttons::YesNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        break;
+      case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+      case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
       case Buttons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
     switch (m.defaultAnswer) {
-      case Answer::Yes:
-        box.setDefaultButton(QMessageBox::Yes);
-        break;
-      case Answer::No:
-        box.setDefaultButton(QMessageBox::No);
-        break;
-      case Answer::Cancel:
-        box.setDefaultButton(QMessageBox::Cancel);
-        break;
-      case Answer::Ok:
-        box.setDefaultButton(QMessageBox::Ok);
-        break;
+      case Answer::Yes: box.setDefaultButton(QMessageBox::Yes); break;
+      case Answer::No: box.setDefaultButton(QMessageBox::No); break;
+      case Answer::Cancel: box.setDefaultButton(QMessageBox::Cancel); break;
+      case Answer::Ok: box.setDefaultButton(QMessageBox::Ok); break;
     }
-    switch (modal([&box] { return box.exec(); })) {
-      case QMessageBox::Yes:
-        return Answer::Yes;
-      case QMessageBox::No:
-        return Answer::No;
-      case QMessageBox::Cancel:
-        return Answer::Cancel;
-      default:
-        return m.buttons == Buttons::Ok ? Answer::Ok : (m.buttons == Buttons::YesNo ? Answer::No : Answer::Cancel);
+    switch (box.exec()) {
+      case QMessageBox::Yes: return Answer::Yes;
+      case QMessageBox::No: return Answer::No;
+      case QMessageBox::Cancel: return Answer::Cancel;
+      default: return m.buttons == Buttons::Ok ? Answer::Ok : (m.buttons == Buttons::YesNo ? Answer::No : Answer::Cancel);
     }
   }
 
   void notice(QWidget* parent, const QString& title, const QString& text) override {
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
-    modal([&box] { return box.exec(); });
+    box.exec();
   }
 
   Answer question(QWidget* parent, const QString& title, const QString& text, bool yesDefault) override {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(yesDefault ? QMessageBox::Yes : QMessageBox::No);
-    return modal([&box] { return box.exec(); }) == QMessageBox::Yes ? Answer::Yes : Answer::No;
+    return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
   }
 
   QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override {
-    return modal([&] { return QFileDialog::getOpenFileName(parent, caption, dir, filter); });
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
   }
 
   QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override {
-    return modal([&] { return QFileDialog::getSaveFileName(parent, caption, dir, filter); });
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
   }
 
   bool printer(QWidget* parent, QPrinter* printer) override {
     QPrintDialog dialog(printer, parent);
-    return modal([&dialog] { return dialog.exec(); }) == QDialog::Accepted;
+    return dialog.exec() == QDialog::Accepted;
   }
 
   void printSetup(QWidget* parent) override {
     QPrinter printer;
     QPageSetupDialog dialog(&printer, parent);
-    modal([&dialog] { return dialog.exec(); });
+    dialog.exec();
   }
 };
 

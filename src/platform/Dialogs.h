@@ -5,8 +5,7 @@
 // dialogs); a test installs a scripted one (tests/support/ScriptedDialogs.h)
 // with ScopedDialogs, which answers from a queue and records what was asked.
 // This is the only seam for user answers: windows never call QMessageBox or
-// QFileDialog directly. When a Qt dialog closes, the window that had the
-// keyboard before it gets it back.
+// QFileDialog directly.
 #pragma once
 
 #include <QString>
@@ -30,8 +29,10 @@ class Dialogs {
   virtual Answer question(QWidget* parent, const QString& title, const QString& text, bool yesDefault) = 0;
   // File dialogs; an empty result means cancelled. filter uses Qt's form
   // ("PDF (*.PDF);;All (*.*)").
-  virtual QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) = 0;
-  virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) = 0;
+  virtual QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
+                               const QString& filter) = 0;
+  virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                               const QString& filter) = 0;
   // The printer dialog; false when cancelled. The printer is set up as chosen.
   virtual bool printer(QWidget* parent, QPrinter* printer) = 0;
   // The printer set-up dialog of the frame's "&Print Setup ..." item.

@@ -1,7 +1,8 @@
 // The keyboard between windows of their own, on a real X server without a
 // window manager (nothing there gives a window the keyboard unless it asks):
-// the output choice and the preview take it when they open, and a message
-// box gives it back to the window and control that had it.
+// the output choice and the preview take it when they open and give it back
+// to the list when the report ends, and a message box gives it back to the
+// window and control that had it.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,6 +77,36 @@ class TestWindowFocus : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT((preview = NotesFixture::visible<report::PreviewWindow>()), 10000);
     QTRY_COMPARE(QApplication::activeWindow(), preview);
     QVERIFY(f->sink.titles().isEmpty());  // nothing started from the frame's menu
+  }
+
+  // When the report ends, from the output choice or the preview, the list
+  // has the keyboard again, its highlight showing.
+  void keyboardBackToTheListAfterTheReport_data() {
+    QTest::addColumn<bool>("fromPreview");
+    QTest::newRow("output choice cancelled") << false;
+    QTest::newRow("preview left") << true;
+  }
+  void keyboardBackToTheListAfterTheReport() {
+    QFETCH(bool, fromPreview);
+    ListWindow* list = notesList();
+    QVERIFY(list);
+    list->findChild<QPushButton*>(notes::kPrintButton)->click();
+    auto* choice = NotesFixture::visible<report::OutputChoice>();
+    QTRY_COMPARE(QApplication::activeWindow(), choice);
+    if (fromPreview) {
+      choice->okButton()->click();
+      report::PreviewWindow* preview = nullptr;
+      QTRY_VERIFY_WITH_TIMEOUT((preview = NotesFixture::visible<report::PreviewWindow>()), 10000);
+      QTRY_COMPARE(QApplication::activeWindow(), preview);
+      preview->close();
+    } else {
+      QTest::keyClick(choice->focusWidget() ? choice->focusWidget() : choice, Qt::Key_C, Qt::AltModifier);
+    }
+    QTRY_VERIFY(list->isEnabled());
+    QTRY_COMPARE(QApplication::activeWindow(), frame.get());
+    QTRY_COMPARE(QApplication::focusWidget(), list->view());
+    QCOMPARE(list->findChild<FocusHighlighter*>()->highlighted(), list->view());
+    QVERIFY(f->sink.titles().isEmpty());
   }
 
   // A message box over a form gives the keyboard back to the form's entry,

@@ -149,6 +149,35 @@ void switchWindow(QMdiSubWindow* from, bool forward) {
   }
 }
 
+// A window of its own that closes while it has the keyboard gives it to the
+// window it was opened over, the first of its owners still shown once the
+// windows closing with it have closed, as a window manager does (where there
+// is none, no window would have it). `hadKeyboard` is the window that was
+// given the keyboard last; by the time a window hides, the application may
+// already count it as inactive, and a modal box may close before the
+// desktop has made it the active window at all.
+void handBack(QWidget* w, const QWidget* hadKeyboard) {
+  if (!w->isWindow() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) return;
+  QWidget* active = QApplication::activeWindow();
+  if (active != w && (active || (w != hadKeyboard && !w->isModal()))) return;
+  QList<QPointer<QWidget>> owners;
+  for (QWidget* owner = w->parentWidget(); owner; owner = owner->parentWidget()) {
+    owner = owner->window();
+    owners << owner;
+  }
+  QMetaObject::invokeMethod(
+      qApp,
+      [owners] {
+        if (QWidget* now = QApplication::activeWindow(); now && now->isVisible()) return;
+        for (const QPointer<QWidget>& owner : owners)
+          if (owner && owner->isVisible()) {
+            owner->activateWindow();
+            return;
+          }
+      },
+      Qt::QueuedConnection);
+}
+
 }  // namespace
 
 void WindowKeys::install() {
@@ -171,6 +200,12 @@ QWidget* WindowKeys::windowOf(QWidget* widget) {
 
 bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (type == QEvent::WindowActivate && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+    hadKeyboard_ = static_cast<QWidget*>(watched);
+  if (type == QEvent::Hide && watched->isWidgetType()) {
+    handBack(static_cast<QWidget*>(watched), hadKeyboard_);
+    return QObject::eventFilter(watched, event);
+  }
   if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !watched->isWidgetType())
     return QObject::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);

@@ -26,12 +26,15 @@
 // Windows of their own (messages, the output choice, the report preview,
 // the calendar) keep Qt's handling of their letters: the frame's menu bar
 // does not reach them. Ctrl+Tab from a memo editor moves the focus in them
-// too.
+// too. One that closes while it has the keyboard gives it back to the window
+// it was opened over (the first of its owners still shown), as a window
+// manager does; without one no window would have it, and the focused
+// control of the frame would show no highlight.
 #pragma once
 
 #include <QObject>
-
-class QWidget;
+#include <QPointer>
+#include <QWidget>
 
 namespace vs {
 
@@ -49,6 +52,7 @@ class WindowKeys : public QObject {
 
  private:
   using QObject::QObject;
+  QPointer<QWidget> hadKeyboard_;  // the window the keyboard went to last
 };
 
 }  // namespace vs
