@@ -2,10 +2,10 @@
 // know it.
 //
 // One filter on the application, installed by every window a window kind
-// shows (once; a later call only puts it before filters installed since, such
-// as the MDI area's own Ctrl+Tab). It acts on
-// keys typed while the focus is in a window of the frame's MDI area (a
-// sub-window and everything in it):
+// shows (made once; a later call only puts it before the filters installed
+// since, such as the MDI area's own for Ctrl+Tab). It acts on keys typed
+// while the focus is in a window of the frame's MDI area (a sub-window and
+// everything in it):
 //
 // - Alt+letter or digit: the window's own mnemonics come first. When one
 //   visible control of the window has the letter and is enabled, it acts as
