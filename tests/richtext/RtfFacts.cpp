@@ -106,7 +106,7 @@ QString blockFact(const QTextDocument& doc, const QString& kind, const QString& 
 
 QString frameText(QTextFrame::iterator it);
 
-QString tableText(QTextTable* table) {
+QString textOfTable(QTextTable* table) {
   QStringList rows;
   for (int r = 0; r < table->rows(); ++r) {
     QStringList cells;
@@ -129,7 +129,7 @@ QString frameText(QTextFrame::iterator it) {
   for (; !it.atEnd(); ++it) {
     if (QTextFrame* f = it.currentFrame()) {
       if (auto* t = qobject_cast<QTextTable*>(f))
-        items << tableText(t);
+        items << textOfTable(t);
       else
         items << frameText(f->begin());
     } else {
@@ -196,6 +196,7 @@ QString tableFact(const QTextDocument& doc, const QString& kind, const QString& 
     for (const QTextLength& l : tf.columnWidthConstraints()) widths << lengthName(l);
     got = widths.join(',');
   }
+  if (kind == "size") got = QString("%1x%2").arg(t->rows()).arg(t->columns());
   if (kind == "tableleft") got = number(tf.leftMargin());
   if (kind == "padding") got = number(tf.cellPadding());
   if (kind == "tablealign") got = alignName(tf.alignment());
@@ -218,6 +219,25 @@ int imageCount(const QTextDocument& doc) {
 }  // namespace
 
 QString textOf(const QTextDocument& doc) { return frameText(doc.rootFrame()->begin()); }
+
+QString tableText(const QTextDocument& doc, int index) {
+  QTextTable* t = tablesOf(doc).value(index);
+  return t ? textOfTable(t) : QString();
+}
+
+QList<int> columnTwips(const QTextDocument& doc, int index) {
+  QList<int> widths;
+  if (QTextTable* t = tablesOf(doc).value(index)) {
+    const QList<QTextLength> constraints = t->format().columnWidthConstraints();
+    for (int c = 0; c < t->columns(); ++c) {
+      const QTextLength l = constraints.value(c);
+      widths << (l.type() == QTextLength::FixedLength ? qRound(l.rawValue() * 15) : -1);
+    }
+  }
+  return widths;
+}
+
+int tableCount(const QTextDocument& doc) { return int(tablesOf(doc).size()); }
 
 QString checkFact(const QTextDocument& doc, const QString& fact) {
   if (fact.startsWith("blocks=")) {
@@ -244,8 +264,8 @@ QString checkFact(const QTextDocument& doc, const QString& fact) {
   }
   static const QStringList blockKinds{"align", "li",   "ri",    "fi",     "sb",     "sa",
                                       "tabs",  "list", "start", "indent", "nolist", "samelist"};
-  static const QStringList tableKinds{"widths", "tableleft", "padding", "tablealign",
-                                      "span",   "cellbg",    "border",  "valign"};
+  static const QStringList tableKinds{"size", "widths", "tableleft", "padding", "tablealign",
+                                      "span", "cellbg", "border",    "valign"};
   const QString result = blockKinds.contains(kind)   ? blockFact(doc, kind, subject, value)
                          : tableKinds.contains(kind) ? tableFact(doc, kind, subject, value)
                                                      : charFact(doc, kind, subject, value);

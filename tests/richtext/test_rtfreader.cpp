@@ -1,6 +1,7 @@
 // The RTF reader against snippets with known facts, and against broken and
 // hostile input.
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QTest>
 #include <QTextDocument>
@@ -18,6 +19,8 @@ class TestRtfReader : public QObject {
   void bytesAndStringAgree();
   void hostile_data();
   void hostile();
+  void tableBounds_data();
+  void tableBounds();
   void everyTruncationReads();
 };
 
@@ -340,6 +343,35 @@ void TestRtfReader::hostile() {
   for (const QString& word : mustContain.split(' ', Qt::SkipEmptyParts))
     QVERIFY2(text.contains(word), qPrintable(word + " missing from " + text.left(200)));
   QVERIFY(!text.contains(QChar(0)));
+}
+
+void TestRtfReader::tableBounds_data() {
+  // The fuzzing seeds past each bound of a table.
+  QTest::addColumn<QString>("seed");
+  QTest::addColumn<QString>("part");
+  QTest::addColumn<QStringList>("facts");
+  QTest::newRow("rows: a full table ends, the next row starts another")
+      << "table-rows.rtf"
+      << "x]\n\n[x]\nend" << QStringList{"tables=2", "size:0=1000x1", "size:1=1x1"};
+  QTest::newRow("columns: cells past the last column go on in it after tabs")
+      << "table-columns.rtf"
+      << "|c63\tc64\tc65\tc66\tc67\tc68\tc69]" << QStringList{"tables=1", "size:0=1x64"};
+  QTest::newRow("nesting: cells past the deepest table are its text")
+      << "table-depth.rtf"
+      << "[deep\t\nlevel9\t\nlevel8\t\nlevel7\t\nlevel6]\nlevel5]" << QStringList{"tables=6", "size:5=1x1"};
+}
+
+void TestRtfReader::tableBounds() {
+  QFETCH(QString, seed);
+  QFETCH(QString, part);
+  QFETCH(QStringList, facts);
+  QFile f(qEnvironmentVariable("VS_SOURCE_DIR") + "/fuzz/corpus/" + seed);
+  QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
+  QTextDocument doc;
+  readRtf(f.readAll(), &doc);
+  const QString text = vs::test::textOf(doc);
+  QVERIFY2(text.contains(part), qPrintable(text.right(300)));
+  QCOMPARE(vs::test::checkFacts(doc, facts), QString());
 }
 
 void TestRtfReader::everyTruncationReads() {
