@@ -1,6 +1,7 @@
 // Round trips: what the writer writes the reader reads back unchanged; what
-// the reader read the writer keeps; and LibreOffice reads our RTF with its
-// text, character styles, alignment and list kinds.
+// the reader read the writer keeps; LibreOffice reads our RTF with its text,
+// character styles, alignment, list kinds and tables; Qt reads our HTML as
+// its own.
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
@@ -33,6 +34,8 @@ class TestRtfRoundTrip : public QObject {
   void longListKeepsNumbering();
   void libreOfficeReadsOurRtf();
   void libreOfficeReadsOurTables();
+  void qtReadsOurHtmlAsItsOwn_data();
+  void qtReadsOurHtmlAsItsOwn();
 };
 
 namespace {
@@ -455,6 +458,27 @@ void TestRtfRoundTrip::libreOfficeReadsOurTables() {
       QVERIFY2(qAbs(tables[i].widths[c] - ours[c]) <= 1,
                qPrintable(QString("table %1 column %2: %3 | %4").arg(i).arg(c).arg(tables[i].widths[c]).arg(ours[c])));
   }
+}
+
+void TestRtfRoundTrip::qtReadsOurHtmlAsItsOwn_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::newRow("every fact") << "rich";
+  QTest::newRow("tables") << "tables";
+  QTest::newRow("interleaved lists") << "lists";
+}
+
+void TestRtfRoundTrip::qtReadsOurHtmlAsItsOwn() {
+  // The program reads HTML with Qt (files to convert, pasting): our HTML reads
+  // as Qt's own export of the same document does.
+  QFETCH(QString, kind);
+  QTextDocument doc;
+  if (kind == "rich") fillRich(&doc);
+  if (kind == "tables") fillTables(&doc);
+  if (kind == "lists") vs::test::fillLists(&doc);
+  QTextDocument fromOurs, fromQts;
+  fromOurs.setHtml(vs::rtf::writeHtml(doc));
+  fromQts.setHtml(doc.toHtml());
+  QCOMPARE(vs::test::formatDifferences(fromQts, fromOurs), QString());
 }
 
 QTEST_MAIN(TestRtfRoundTrip)

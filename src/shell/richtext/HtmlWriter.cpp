@@ -98,6 +98,15 @@ QString fontFamilies(const QStringList& families) {
 
 QString attribute(const QString& value) { return value.toHtmlEscaped(); }
 
+// Qt's reader takes a paragraph's alignment from the align attribute only.
+QString alignAttribute(const QTextBlock& block) {
+  const Qt::Alignment align = block.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+  if (align & Qt::AlignJustify) return QStringLiteral(" align=\"justify\"");
+  if (align & Qt::AlignHCenter) return QStringLiteral(" align=\"center\"");
+  if (align & (Qt::AlignRight | Qt::AlignTrailing)) return QStringLiteral(" align=\"right\"");
+  return QString();
+}
+
 class HtmlWriter {
  public:
   explicit HtmlWriter(const QTextDocument& doc) : doc_(doc) {}
@@ -122,6 +131,7 @@ class HtmlWriter {
   const QTextDocument& doc_;
   QString out_;
   std::vector<OpenList> lists_;  // the lists open where the writer is, the outermost first
+  int depth_ = 0;                // of the tables being written
 };
 
 QString HtmlWriter::run() {
@@ -141,8 +151,14 @@ QString HtmlWriter::run() {
 }
 
 void HtmlWriter::writeItems(const std::vector<FrameItem>& items) {
+  auto empty = [&items](size_t i) {
+    return !items[i].table && items[i].block.length() == 1 && !items[i].block.textList();
+  };
+  // A cell of one empty paragraph is an empty cell.
+  if (items.size() == 1 && empty(0)) return;
   for (size_t i = 0; i < items.size(); ++i) {
-    if (isTableLead(items, i)) continue;
+    // HTML readers give a table a paragraph after it, as Qt does: an empty one is theirs.
+    if (isTableLead(items, i) || (i > 0 && items[i - 1].table && empty(i))) continue;
     if (items[i].table) {
       closeLists(0);
       writeTable(*items[i].table);
@@ -184,7 +200,7 @@ void HtmlWriter::openItem(const QTextBlock& block, QTextList* list) {
                 .arg(QLatin1String(cssListType(style)));
     lists_.push_back({list, indent});
   }
-  out_ += QStringLiteral("<li style=\"%1\">").arg(blockStyle(block));
+  out_ += QStringLiteral("<li%1 style=\"%2\">").arg(alignAttribute(block), blockStyle(block));
 }
 
 void HtmlWriter::writeBlock(const QTextBlock& block) {
@@ -196,7 +212,7 @@ void HtmlWriter::writeBlock(const QTextBlock& block) {
   closeLists(0);
   QString style = blockStyle(block);
   if (block.length() == 1) style.prepend(QLatin1String("-qt-paragraph-type:empty; "));
-  out_ += QStringLiteral("<p style=\"%1\">").arg(style);
+  out_ += QStringLiteral("<p%1 style=\"%2\">").arg(alignAttribute(block), style);
   if (block.length() == 1)
     out_ += QLatin1String("<br />");
   else
@@ -304,8 +320,8 @@ void HtmlWriter::writeText(QStringView text) {
 void HtmlWriter::writeTable(const QTextTable& table) {
   const QTextTableFormat tf = table.format();
   out_ += QStringLiteral("<table border=\"0\" cellspacing=\"%1\" cellpadding=\"%2\"")
-              .arg(tf.borderCollapse() ? 0 : qRound(tf.cellSpacing()))
-              .arg(qRound(tf.cellPadding()));
+              .arg(tf.borderCollapse() ? 0 : qRound(tf.cellSpacing() * 100) / 100.0)
+              .arg(qRound(tf.cellPadding() * 100) / 100.0);
   const Qt::Alignment align = tf.alignment() & Qt::AlignHorizontal_Mask;
   if (align & Qt::AlignHCenter) out_ += QLatin1String(" align=\"center\"");
   if (align & (Qt::AlignRight | Qt::AlignTrailing)) out_ += QLatin1String(" align=\"right\"");
@@ -317,12 +333,14 @@ void HtmlWriter::writeTable(const QTextTable& table) {
               .arg(px(tf.leftMargin()), QLatin1String(tf.borderCollapse() ? " border-collapse:collapse;" : ""));
   const QList<QTextLength> widths = tf.columnWidthConstraints();
   static constexpr const char* kSide[] = {"top", "left", "bottom", "right"};
+  // No text between the closing tags: Qt's reader would make paragraphs of it.
+  ++depth_;
   for (int r = 0; r < table.rows(); ++r) {
-    out_ += QLatin1String("<tr>\n");
+    out_ += QLatin1String("<tr>");
     for (int c = 0; c < table.columns(); ++c) {
       const QTextTableCell cell = table.cellAt(r, c);
       if (cell.row() != r || cell.column() != c) continue;
-      out_ += QLatin1String("<td");
+      out_ += QLatin1String("\n<td");
       if (cell.rowSpan() > 1) out_ += QStringLiteral(" rowspan=\"%1\"").arg(cell.rowSpan());
       if (cell.columnSpan() > 1) out_ += QStringLiteral(" colspan=\"%1\"").arg(cell.columnSpan());
       // The cell's width when its columns have widths of one kind.
@@ -361,11 +379,14 @@ void HtmlWriter::writeTable(const QTextTable& table) {
       std::swap(outside, lists_);
       writeItems(frameItems(cell.begin()));
       std::swap(outside, lists_);
-      out_ += QLatin1String("</td>\n");
+      if (out_.endsWith(u'\n')) out_.chop(1);
+      out_ += QLatin1String("</td>");
     }
     out_ += QLatin1String("</tr>\n");
   }
-  out_ += QLatin1String("</table>\n");
+  out_.chop(1);
+  out_ += QLatin1String("</table>");
+  if (--depth_ == 0) out_ += u'\n';
 }
 
 }  // namespace
