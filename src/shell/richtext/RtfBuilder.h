@@ -29,6 +29,8 @@
 #include <memory>
 #include <vector>
 
+#include "shell/richtext/RtfReader.h"
+
 class QTextDocument;
 class QTextList;
 
@@ -74,10 +76,6 @@ struct ListRef {
   int indent = 1;
   int start = 1;  // the number a new list counts from
 };
-
-// The widest a table grows: columns are the distinct cell boundaries of its
-// rows (each row holds at most this many cells).
-inline constexpr int kMaxTableColumns = 64;
 
 struct BorderProps {
   int twips = 0;  // \brdrwN

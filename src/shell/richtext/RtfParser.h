@@ -17,6 +17,7 @@
 
 #include "shell/richtext/RtfBuilder.h"
 #include "shell/richtext/RtfLexer.h"
+#include "shell/richtext/RtfReader.h"
 #include "shell/richtext/RtfWords.h"
 
 class QTextDocument;
@@ -75,12 +76,6 @@ constexpr int kMaxListStart = 32767;
 constexpr int kMaxPictureSide = 32767;
 // Past this many runs and paragraphs held back, footnotes go on in the body.
 constexpr size_t kMaxNoteEvents = 100'000;
-// Past this many rows a table ends and the next row starts a new one.
-constexpr int kMaxTableRows = 1000;
-// Tables nest at most this deep (Qt lays out a nested table about twice as
-// often as the table around it); deeper tables' cells go on as text of the
-// deepest cell, separated by tabs.
-constexpr int kMaxTableDepth = 6;
 constexpr int kMaxItap = 1000;
 
 int clampTwips(int v);
