@@ -356,6 +356,8 @@ void TestRtfReader::tableBounds_data() {
   QTest::newRow("columns: cells past the last column go on in it after tabs")
       << "table-columns.rtf"
       << "|c63\tc64\tc65\tc66\tc67\tc68\tc69]" << QStringList{"tables=1", "size:0=1x64"};
+  QTest::newRow("grid: rows cut at places of their own start new tables")
+      << "table-spread.rtf" << "[x|" << QStringList{"tables=10", "size:0=20x20", "size:9=20x20"};
   QTest::newRow("nesting: cells past the deepest table are its text")
       << "table-depth.rtf"
       << "[deep\t\nlevel9\t\nlevel8\t\nlevel7\t\nlevel6]\nlevel5]" << QStringList{"tables=6", "size:5=1x1"};

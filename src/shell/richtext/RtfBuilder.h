@@ -131,6 +131,11 @@ struct RtfTable {
   std::vector<RtfRow> rows;
 };
 
+// The edges of a row's cells in twips, left to right: the row's left edge,
+// then each cell's right edge (a cell without one of its own, or not right of
+// its left edge, is an inch wide). The edges of all rows make a table's columns.
+std::vector<int> cellEdges(const RtfRow& row);
+
 class RtfBuilder {
  public:
   explicit RtfBuilder(QTextDocument* doc);

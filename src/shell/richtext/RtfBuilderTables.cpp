@@ -31,21 +31,6 @@ struct Grid {
   int rows = 0, cols = 0;
 };
 
-// The edges of a row's cells, left to right: the row's left edge, then each
-// cell's right edge.
-std::vector<int> rowEdges(const RtfRow& row) {
-  std::vector<int> edges;
-  edges.reserve(row.cells.size() + 1);
-  int x = row.def.left;
-  edges.push_back(x);
-  for (size_t k = 0; k < row.cells.size(); ++k) {
-    int right = k < row.def.cells.size() ? row.def.cells[k].right : x;
-    if (right <= x) right = x + kDefaultCellTwips;
-    edges.push_back(x = right);
-  }
-  return edges;
-}
-
 Grid layoutGrid(const RtfTable& table) {
   Grid g;
   g.rows = int(table.rows.size());
@@ -53,7 +38,7 @@ Grid layoutGrid(const RtfTable& table) {
   edges.reserve(table.rows.size());
   size_t widest = 0;
   for (const RtfRow& row : table.rows) {
-    edges.push_back(rowEdges(row));
+    edges.push_back(cellEdges(row));
     if (edges.back().size() > edges[widest].size()) widest = edges.size() - 1;
     g.bounds.insert(g.bounds.end(), edges.back().begin(), edges.back().end());
   }
@@ -111,6 +96,19 @@ Grid layoutGrid(const RtfTable& table) {
 qreal pixels(int twips) { return twips / kTwipsPerPixel; }
 
 }  // namespace
+
+std::vector<int> cellEdges(const RtfRow& row) {
+  std::vector<int> edges;
+  edges.reserve(row.cells.size() + 1);
+  int x = row.def.left;
+  edges.push_back(x);
+  for (size_t k = 0; k < row.cells.size(); ++k) {
+    int right = k < row.def.cells.size() ? row.def.cells[k].right : x;
+    if (right <= x) right = x + kDefaultCellTwips;
+    edges.push_back(x = right);
+  }
+  return edges;
+}
 
 QTextTableCellFormat RtfBuilder::cellFormat(QTextTableCellFormat f, const CellDef& def) const {
   for (int side = 0; side < 4; ++side) {

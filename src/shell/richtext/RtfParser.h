@@ -60,6 +60,10 @@ struct OpenTable {
   std::shared_ptr<RtfTable> table = std::make_shared<RtfTable>();
   RtfRow row;
   RtfCell cell;
+  // What the table's column grid will be: the cell edges of its rows (while
+  // they make at most kMaxTableColumns columns), its cells, its widest row.
+  std::vector<int> edges;
+  qsizetype cells = 0, widest = 0;
 };
 
 struct ListLevel {
@@ -131,6 +135,11 @@ class Parser {
   void endCell(int level);
   void pushCell(OpenTable& t);
   void endRow(int level);
+  // Whether the row, added to the table, would make its column grid too large
+  // for the cells that fill it (kMaxPlacesPerCell): then the row starts a new
+  // table, so that what a table costs stays in proportion to its text.
+  static bool widensTooMuch(OpenTable& t, const RtfRow& row);
+  void startTable(int level);
   // The row definition the table words of the current paragraph change; null
   // for a paragraph nested deeper than tables are kept.
   RowDef* rowDef();

@@ -2,14 +2,19 @@
 //
 // The markup is read as 16-bit units (see RtfLexer). Groups nest at most
 // kMaxDepth deep; deeper groups are skipped whole. Pictures keep at most
-// kMaxPictureBytes of data. A table holds at most kMaxTableRows rows (the
-// next row starts a new table) and kMaxTableColumns columns (a row's further
-// cells go on in its last cell, after tabs; a table whose rows' cell edges
-// make more columns places cells by their index in the row); tables nest at
-// most kMaxTableDepth deep (Qt lays out a nested table about twice as often as
-// the table around it), deeper tables' cells going on as text of the deepest
-// cell, parted by tabs. The document is cleared first; its undo history is
-// left off while reading and restored after.
+// kMaxPictureBytes of data.
+//
+// Tables: a table holds at most kMaxTableRows rows (the next row starts a new
+// table) and kMaxTableColumns columns: a row's further cells go on in its
+// last cell, after tabs; a table whose rows' cell edges make more columns
+// places cells by their index in the row, and a row whose edges would make the
+// table's grid much larger than its cells fill starts a new table. Tables nest
+// at most kMaxTableDepth deep (Qt lays out a nested table about twice as
+// often as the table around it); deeper tables' cells go on as text of the
+// deepest cell, parted by tabs.
+//
+// The document is cleared first; its undo history is left off while reading
+// and restored after.
 #pragma once
 
 #include <QStringView>

@@ -10,10 +10,18 @@
 // the row's, so definitions before the cells and those after them (Word's
 // {\*\nesttableprops ...}) both serve.
 #include <algorithm>
+#include <iterator>
 
 #include "shell/richtext/RtfParser.h"
 
 namespace vs::rtf::detail {
+
+// A table's column grid has at most this many places for each cell of the
+// text (and a few rows' worth more): a row that would make more starts a new
+// table. Rows whose cells are cut at different places make a grid of all the
+// places; rows of one or two cells cut at a different place each would make a
+// grid of kMaxTableColumns columns for a few bytes of text per row.
+constexpr qsizetype kMaxPlacesPerCell = 8;
 
 int Parser::tableLevel(const ParaProps& p) {
   if (!p.inTable && p.itap <= 0) return 0;
@@ -163,17 +171,57 @@ void Parser::endRow(int level) {
   OpenTable& t = tables_.back();
   if (!t.cell.empty()) endCell(level);  // text after the last \cell
   if (t.row.cells.empty()) return;
-  t.row.def = defs_[level - 1];
-  t.table->rows.push_back(std::move(t.row));
+  RtfRow row = std::move(t.row);
   t.row = RtfRow();
-  if (t.table->rows.size() < size_t(kMaxTableRows)) return;
+  row.def = defs_[level - 1];
+  if (widensTooMuch(t, row)) {
+    startTable(level);
+    widensTooMuch(tables_[size_t(level) - 1], row);
+  }
+  OpenTable& into = tables_[size_t(level) - 1];
+  into.table->rows.push_back(std::move(row));
   // A full table ends; the next row starts another after it.
-  if (level == 1) return endTables(0);
-  t.table = std::make_shared<RtfTable>();
-  ContentEvent e;
-  e.kind = ContentEvent::Table;
-  e.table = t.table;
-  tables_[size_t(level) - 2].cell.content.push_back(std::move(e));
+  if (into.table->rows.size() >= size_t(kMaxTableRows)) startTable(level);
+}
+
+bool Parser::widensTooMuch(OpenTable& t, const RtfRow& row) {
+  t.cells += qsizetype(row.cells.size());
+  t.widest = std::max(t.widest, qsizetype(row.cells.size()));
+  if (t.edges.size() <= size_t(kMaxTableColumns) + 1) {
+    const std::vector<int> edges = cellEdges(row);
+    std::vector<int> merged;
+    std::set_union(t.edges.begin(), t.edges.end(), edges.begin(), edges.end(), std::back_inserter(merged));
+    t.edges = std::move(merged);
+  }
+  const qsizetype columns = t.edges.size() <= size_t(kMaxTableColumns) + 1 ? qsizetype(t.edges.size()) - 1 : t.widest;
+  const qsizetype places = qsizetype(t.table->rows.size() + 1) * columns;
+  return !t.table->rows.empty() && places > kMaxPlacesPerCell * t.cells + 4 * kMaxTableColumns;
+}
+
+// The table at the level ends where it is; what follows at the level goes
+// into a new table after it.
+void Parser::startTable(int level) {
+  OpenTable& t = tables_[size_t(level) - 1];
+  if (t.table->rows.empty()) return;
+  if (level == 1) {
+    RtfRow row = std::move(t.row);
+    RtfCell cell = std::move(t.cell);
+    t.row = RtfRow();
+    t.cell = RtfCell();
+    endTables(0);
+    cellAt(1);
+    tables_[0].row = std::move(row);
+    tables_[0].cell = std::move(cell);
+  } else {
+    t.table = std::make_shared<RtfTable>();
+    ContentEvent e;
+    e.kind = ContentEvent::Table;
+    e.table = t.table;
+    tables_[size_t(level) - 2].cell.content.push_back(std::move(e));
+  }
+  OpenTable& fresh = tables_[size_t(level) - 1];
+  fresh.edges.clear();
+  fresh.cells = fresh.widest = 0;
 }
 
 RowDef* Parser::rowDef() {

@@ -344,7 +344,15 @@ void Writer::writeItems(const std::vector<FrameItem>& items, int level) {
       continue;
     }
     if (isTableLead(items, i)) continue;
-    writeBlock(items[i].block, level, level > 0 && i + 1 == items.size() ? cellEnd : QLatin1String("\\par"));
+    if (level == 0 || i + 1 < items.size()) {
+      writeBlock(items[i].block, level, QLatin1String("\\par"));
+    } else if (i > 0 && !items[i - 1].table && items[i].block.length() == 1) {
+      // \cell right after a \par ends no paragraph of its own: an empty last
+      // paragraph is ended by \par too.
+      writeBlock(items[i].block, level, QLatin1String(level > 1 ? "\\par\\nestcell" : "\\par\\cell"));
+    } else {
+      writeBlock(items[i].block, level, cellEnd);
+    }
   }
   if (level > 0 && (items.empty() || items.back().table))
     out_ += QStringLiteral("\\pard\\intbl%1 %2\r\n")
