@@ -145,7 +145,8 @@ void TestConvert::textOutputKeepsListLabels() {
 
 void TestConvert::tables_data() {
   // A table from LibreOffice and one from pandoc: rows as lines of tab-separated
-  // cells (merged cells leave their places empty), and a <table> in HTML.
+  // cells (merged cells leave their places empty), and a <table> in HTML that
+  // Qt and LibreOffice read as the same table.
   QTest::addColumn<QString>("file");
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("table");
@@ -172,6 +173,15 @@ void TestConvert::tables() {
   QTextDocument doc;
   doc.setHtml(html);
   QCOMPARE(vs::test::tableText(doc, 0), table);
+  // pandoc reads it with the same cells and spans (and writes them again), LibreOffice too.
+  QTextDocument fromPandoc;
+  fromPandoc.setHtml(vs::test::pandoc({"-f", "html", "-t", "html5", dir_.filePath(file + ".html")}));
+  QCOMPARE(vs::test::tableText(fromPandoc, 0), table);
+  QVERIFY(vs::test::sofficeConvert(dir_.filePath(file + ".html"), "odt", dir_.path(), dir_.filePath("profile"),
+                                   {"--infilter=HTML (StarWriter)"}));
+  const QList<vs::test::OdfTable> tables = vs::test::odfTables(dir_.filePath(file + ".odt"));
+  QCOMPARE(tables.size(), 1);
+  QCOMPARE(tables[0].text, table);
 }
 
 void TestConvert::htmlListsReadAsShown() {
