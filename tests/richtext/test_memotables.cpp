@@ -57,6 +57,7 @@ void TestMemoTables::tablesSurviveTheMemo() {
   QFETCH(QString, table);
   QWidget window;
   auto* editor = new MemoEditor(&window);
+  editor->setFont(QFont("DejaVu Sans", 9));
   editor->resize(600, 300);
   window.show();
   editor->setMemo(file.isEmpty() ? QString() : corpusFile(file));
@@ -71,6 +72,8 @@ void TestMemoTables::tablesSurviveTheMemo() {
   QTest::keyClicks(editor, "Saved.");
   QCOMPARE(vs::test::tableCount(*editor->document()), 1);
   QCOMPARE(vs::test::tableText(*editor->document(), 0), table);
+  // Neither file gives sizes: RTF's 12 points, whatever the widget's font.
+  if (!file.isEmpty()) QCOMPARE(vs::test::checkFacts(*editor->document(), {"fs:Book=12"}), QString());
 
   // Saved in the memo and reopened, the memo shows what it showed.
   const QString memo = editor->memo();
