@@ -2,12 +2,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QStringDecoder>
-#include <QTextBlock>
 #include <QTextDocument>
-#include <QTextList>
 
 #include "cli/CliStore.h"
 #include "shell/richtext/RichText.h"
@@ -28,36 +27,6 @@ QString decodeHtml(const QByteArray& bytes) {
   const auto encoding = QStringConverter::encodingForHtml(bytes);
   QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
   return decoder.decode(bytes);
-}
-
-// The text as a word processor's text export gives it: each list item after
-// its label and a tab, line breaks as line ends, pictures left out.
-QString plainTextOf(const QTextDocument& doc) {
-  QStringList lines;
-  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-    QString line = b.text();
-    line.remove(QChar::ObjectReplacementCharacter);
-    line.replace(QChar::LineSeparator, u'\n').replace(QChar::Nbsp, u' ');
-    if (const QTextList* list = b.textList()) {
-      QString label = vs::rtf::listItemLabel(*list, b);
-      switch (list->format().style()) {
-        case QTextListFormat::ListDisc:
-          label = QStringLiteral("\u2022");
-          break;
-        case QTextListFormat::ListCircle:
-          label = QStringLiteral("\u25e6");
-          break;
-        case QTextListFormat::ListSquare:
-          label = QStringLiteral("\u25aa");
-          break;
-        default:
-          break;
-      }
-      if (!label.isEmpty()) line.prepend(label + u'\t');
-    }
-    lines << line;
-  }
-  return lines.join(u'\n');
 }
 
 }  // namespace
@@ -91,6 +60,10 @@ int runConvert(const QStringList& args) {
     return kExitFailed;
   }
   QTextDocument doc;
+  // Text without a size of its own is 12 points, as in RTF and in browsers.
+  QFont font = doc.defaultFont();
+  font.setPointSize(12);
+  doc.setDefaultFont(font);
   switch (from) {
     case Format::Rtf:
       if (!vs::rtf::isRtf(bytes)) {
@@ -112,10 +85,10 @@ int runConvert(const QStringList& args) {
       output = vs::rtf::writeRtf(doc).toLatin1();
       break;
     case Format::Html:
-      output = doc.toHtml().toUtf8();
+      output = vs::rtf::writeHtml(doc).toUtf8();
       break;
     default:
-      output = plainTextOf(doc).toUtf8();
+      output = vs::rtf::writePlainText(doc).toUtf8();
       break;
   }
   QSaveFile out(outPath);

@@ -6,6 +6,8 @@
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QTextList>
+#include <QTextTable>
+#include <functional>
 
 namespace vs::test {
 
@@ -102,6 +104,111 @@ QString blockFact(const QTextDocument& doc, const QString& kind, const QString& 
   return got == value ? "" : got;
 }
 
+QString frameText(QTextFrame::iterator it);
+
+QString textOfTable(QTextTable* table) {
+  QStringList rows;
+  for (int r = 0; r < table->rows(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < table->columns(); ++c) {
+      const QTextTableCell cell = table->cellAt(r, c);
+      if (cell.column() != c)
+        cells << "<";
+      else if (cell.row() != r)
+        cells << "^";
+      else
+        cells << frameText(cell.begin());
+    }
+    rows << cells.join('|');
+  }
+  return '[' + rows.join('/') + ']';
+}
+
+QString frameText(QTextFrame::iterator it) {
+  QStringList items;
+  for (; !it.atEnd(); ++it) {
+    if (QTextFrame* f = it.currentFrame()) {
+      if (auto* t = qobject_cast<QTextTable*>(f))
+        items << textOfTable(t);
+      else
+        items << frameText(f->begin());
+    } else {
+      items << it.currentBlock().text();
+    }
+  }
+  return items.join('\n');
+}
+
+// Every table, nested ones after the cell that holds them.
+QList<QTextTable*> tablesOf(const QTextDocument& doc) {
+  QList<QTextTable*> tables;
+  std::function<void(QTextFrame*)> walk = [&](QTextFrame* frame) {
+    for (QTextFrame* child : frame->childFrames()) {
+      if (auto* t = qobject_cast<QTextTable*>(child)) tables << t;
+      walk(child);
+    }
+  };
+  walk(doc.rootFrame());
+  return tables;
+}
+
+QString lengthName(const QTextLength& l) {
+  if (l.type() == QTextLength::FixedLength) return number(l.rawValue());
+  if (l.type() == QTextLength::PercentageLength) return number(l.rawValue()) + "%";
+  return "v";
+}
+
+qreal borderWidth(const QTextTable& t, const QTextTableCellFormat& f, int side) {
+  static constexpr QTextFormat::Property kWidth[] = {QTextFormat::TableCellTopBorder, QTextFormat::TableCellLeftBorder,
+                                                     QTextFormat::TableCellBottomBorder,
+                                                     QTextFormat::TableCellRightBorder};
+  if (f.hasProperty(kWidth[side])) return f.doubleProperty(kWidth[side]);
+  return t.format().border();
+}
+
+QString cellFact(const QTextTable& t, const QTextTableCell& cell, const QString& kind) {
+  const QTextTableCellFormat f = cell.format().toTableCellFormat();
+  if (kind == "span") return QString("%1x%2").arg(cell.rowSpan()).arg(cell.columnSpan());
+  if (kind == "cellbg")
+    return f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush
+               ? f.background().color().name()
+               : "none";
+  if (kind == "border") {
+    QStringList sides;
+    for (int side = 0; side < 4; ++side) sides << number(borderWidth(t, f, side));
+    return sides.join(',');
+  }
+  if (kind == "valign")
+    return f.verticalAlignment() == QTextCharFormat::AlignMiddle   ? "middle"
+           : f.verticalAlignment() == QTextCharFormat::AlignBottom ? "bottom"
+                                                                   : "top";
+  return "?";
+}
+
+QString tableFact(const QTextDocument& doc, const QString& kind, const QString& subject, const QString& value) {
+  const QString index = subject.section('@', 0, 0);
+  QTextTable* t = tablesOf(doc).value(index.toInt());
+  if (!t) return "no such table";
+  const QTextTableFormat tf = t->format();
+  QString got;
+  if (kind == "widths") {
+    QStringList widths;
+    for (const QTextLength& l : tf.columnWidthConstraints()) widths << lengthName(l);
+    got = widths.join(',');
+  }
+  if (kind == "size") got = QString("%1x%2").arg(t->rows()).arg(t->columns());
+  if (kind == "tableleft") got = number(tf.leftMargin());
+  if (kind == "padding") got = number(tf.cellPadding());
+  if (kind == "tablealign") got = alignName(tf.alignment());
+  if (subject.contains('@')) {
+    const QStringList at = subject.section('@', 1).split(',');
+    const QTextTableCell cell = t->cellAt(at.value(0).toInt(), at.value(1).toInt());
+    if (!cell.isValid()) return "no such cell";
+    got = cellFact(*t, cell, kind);
+  }
+  return got == value ? "" : got;
+}
+
 int imageCount(const QTextDocument& doc) {
   int n = 0;
   for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
@@ -111,7 +218,26 @@ int imageCount(const QTextDocument& doc) {
 
 }  // namespace
 
-QString textOf(const QTextDocument& doc) { return doc.toRawText().replace(QChar::ParagraphSeparator, u'\n'); }
+QString textOf(const QTextDocument& doc) { return frameText(doc.rootFrame()->begin()); }
+
+QString tableText(const QTextDocument& doc, int index) {
+  QTextTable* t = tablesOf(doc).value(index);
+  return t ? textOfTable(t) : QString();
+}
+
+QList<int> columnTwips(const QTextDocument& doc, int index) {
+  QList<int> widths;
+  if (QTextTable* t = tablesOf(doc).value(index)) {
+    const QList<QTextLength> constraints = t->format().columnWidthConstraints();
+    for (int c = 0; c < t->columns(); ++c) {
+      const QTextLength l = constraints.value(c);
+      widths << (l.type() == QTextLength::FixedLength ? qRound(l.rawValue() * 15) : -1);
+    }
+  }
+  return widths;
+}
+
+int tableCount(const QTextDocument& doc) { return int(tablesOf(doc).size()); }
 
 QString checkFact(const QTextDocument& doc, const QString& fact) {
   if (fact.startsWith("blocks=")) {
@@ -120,6 +246,10 @@ QString checkFact(const QTextDocument& doc, const QString& fact) {
   }
   if (fact.startsWith("images=")) {
     const QString got = QString::number(imageCount(doc));
+    return got == fact.mid(7) ? "" : got;
+  }
+  if (fact.startsWith("tables=")) {
+    const QString got = QString::number(tablesOf(doc).size());
     return got == fact.mid(7) ? "" : got;
   }
   const bool negated = fact.startsWith('!');
@@ -134,8 +264,11 @@ QString checkFact(const QTextDocument& doc, const QString& fact) {
   }
   static const QStringList blockKinds{"align", "li",   "ri",    "fi",     "sb",     "sa",
                                       "tabs",  "list", "start", "indent", "nolist", "samelist"};
-  const QString result =
-      blockKinds.contains(kind) ? blockFact(doc, kind, subject, value) : charFact(doc, kind, subject, value);
+  static const QStringList tableKinds{"size", "widths", "tableleft", "padding", "tablealign",
+                                      "span", "cellbg", "border",    "valign"};
+  const QString result = blockKinds.contains(kind)   ? blockFact(doc, kind, subject, value)
+                         : tableKinds.contains(kind) ? tableFact(doc, kind, subject, value)
+                                                     : charFact(doc, kind, subject, value);
   if (negated) return result.isEmpty() ? "holds" : "";
   return result;
 }
@@ -157,7 +290,7 @@ QString charSummary(const QTextDocument& doc, const QTextCharFormat& f) {
   QStringList s;
   s << (f.fontWeight() >= QFont::DemiBold ? "b" : "") << (f.fontItalic() ? "i" : "") << (f.fontUnderline() ? "u" : "")
     << (f.fontStrikeOut() ? "s" : "");
-  s << "fs=" + (f.hasProperty(QTextFormat::FontPointSize) ? number(f.fontPointSize()) : QString("-"));
+  s << "fs=" + number(f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : doc.defaultFont().pointSizeF());
   const QStringList families = f.fontFamilies().toStringList();
   s << "ff=" + (families.isEmpty() ? doc.defaultFont().family() : families.join('|'));
   if (f.hasProperty(QTextFormat::FontStyleHint)) s << "fh=" + QString::number(f.fontStyleHint());
@@ -189,6 +322,31 @@ QString blockSummary(const QTextBlock& b) {
   return s.join(' ');
 }
 
+// A table's format and its cells' as RTF keeps them.
+QStringList tableSummary(const QTextTable& t, const QTextTable& other) {
+  const QTextTableFormat tf = t.format();
+  QStringList s;
+  s << "left=" + number(tf.leftMargin()) << "padding=" + number(tf.cellPadding()) << alignName(tf.alignment());
+  const QList<QTextLength> mine = tf.columnWidthConstraints(), theirs = other.format().columnWidthConstraints();
+  QStringList widths;
+  for (int c = 0; c < t.columns(); ++c) {
+    const bool bothFixed =
+        mine.value(c).type() == QTextLength::FixedLength && theirs.value(c).type() == QTextLength::FixedLength;
+    widths << (bothFixed ? lengthName(mine.value(c)) : "-");
+  }
+  s << "widths=" + widths.join(',');
+  for (int r = 0; r < t.rows(); ++r) {
+    for (int c = 0; c < t.columns(); ++c) {
+      const QTextTableCell cell = t.cellAt(r, c);
+      if (cell.row() != r || cell.column() != c) continue;
+      QStringList facts;
+      for (const char* kind : {"span", "cellbg", "border", "valign"}) facts << cellFact(t, cell, kind);
+      s << QString("%1,%2: %3").arg(r).arg(c).arg(facts.join(' '));
+    }
+  }
+  return s;
+}
+
 }  // namespace
 
 QString formatDifferences(const QTextDocument& expected, const QTextDocument& actual) {
@@ -203,6 +361,12 @@ QString formatDifferences(const QTextDocument& expected, const QTextDocument& ac
   for (; a.isValid() && b.isValid(); a = a.next(), b = b.next()) {
     if (const QString x = blockSummary(a), y = blockSummary(b); x != y)
       diffs << QString("block %1: %2 | %3").arg(a.blockNumber()).arg(x, y);
+  }
+  const QList<QTextTable*> ta = tablesOf(expected), tb = tablesOf(actual);
+  for (int i = 0; i < std::min(ta.size(), tb.size()); ++i) {
+    const QStringList x = tableSummary(*ta[i], *tb[i]), y = tableSummary(*tb[i], *ta[i]);
+    for (int k = 0; k < std::min(x.size(), y.size()); ++k)
+      if (x[k] != y[k]) diffs << QString("table %1: %2 | %3").arg(i).arg(x[k], y[k]);
   }
   QTextCursor ca(const_cast<QTextDocument*>(&expected)), cb(const_cast<QTextDocument*>(&actual));
   QString last;

@@ -5,8 +5,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 
+#include "Office.h"
 #include "RtfFacts.h"
 #include "shell/richtext/RichText.h"
 
@@ -18,6 +22,10 @@ class TestConvert : public QObject {
   void formats();
   void rtfRewriteKeepsFormatting();
   void textOutputKeepsListLabels();
+  void tables_data();
+  void tables();
+  void htmlListsReadAsShown();
+  void textWithoutSizeIsTwelvePoints();
   void failures_data();
   void failures();
 
@@ -133,6 +141,80 @@ void TestConvert::textOutputKeepsListLabels() {
   QCOMPARE(convert("labels.rtf", "labels.txt").code, 0);
   QCOMPARE(QString::fromUtf8(read("labels.txt")),
            QString::fromUtf8("Picture\n3.\tThree\n4.\tFour\n\u2022\tDot\nI.\tRoman\nEnd"));
+}
+
+void TestConvert::tables_data() {
+  // A table from LibreOffice and one from pandoc: rows as lines of tab-separated
+  // cells (merged cells leave their places empty), and a <table> in HTML that
+  // Qt and LibreOffice read as the same table.
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("table");
+  QTest::newRow("LibreOffice") << "tables.rtf"
+                               << "Before the table.\nBook\tChapter\tVerse\nAcross two\t\tDown two\nJohn\t3\t\n"
+                                  "After the table."
+                               << "[Book|Chapter|Verse/Across two|<|Down two/John|3|^]";
+  QTest::newRow("pandoc") << "pandoc-tables.rtf"
+                          << "Before the table.\nBook\tChapter\tVerse\nGenesis\t1\t1\nJohn\t3\t16\n\n"
+                             "After the table."
+                          << "[Book|Chapter|Verse/Genesis|1|1/John|3|16]";
+}
+
+void TestConvert::tables() {
+  QFETCH(QString, file);
+  QFETCH(QString, text);
+  QFETCH(QString, table);
+  QVERIFY(QFile::copy(qEnvironmentVariable("VS_SOURCE_DIR") + "/tests/richtext/corpus/" + file, dir_.filePath(file)));
+  QCOMPARE(convert(file, file + ".txt").code, 0);
+  QCOMPARE(QString::fromUtf8(read(file + ".txt")), text);
+  QCOMPARE(convert(file, file + ".html").code, 0);
+  const QString html = QString::fromUtf8(read(file + ".html"));
+  QVERIFY(html.contains("<table"));
+  QTextDocument doc;
+  doc.setHtml(html);
+  QCOMPARE(vs::test::tableText(doc, 0), table);
+  // pandoc reads it with the same cells and spans (and writes them again), LibreOffice too.
+  QTextDocument fromPandoc;
+  fromPandoc.setHtml(vs::test::pandoc({"-f", "html", "-t", "html5", dir_.filePath(file + ".html")}));
+  QCOMPARE(vs::test::tableText(fromPandoc, 0), table);
+  QVERIFY(vs::test::sofficeConvert(dir_.filePath(file + ".html"), "odt", dir_.path(), dir_.filePath("profile"),
+                                   {"--infilter=HTML (StarWriter)"}));
+  const QList<vs::test::OdfTable> tables = vs::test::odfTables(dir_.filePath(file + ".odt"));
+  QCOMPARE(tables.size(), 1);
+  QCOMPARE(tables[0].text, table);
+}
+
+void TestConvert::htmlListsReadAsShown() {
+  // pandoc and LibreOffice read the HTML we write with the labels the program
+  // shows and the same nesting (each indents a level by four spaces; pandoc
+  // does not indent the outermost).
+  QTextDocument doc;
+  const vs::test::ListCase lists = vs::test::fillLists(&doc);
+  QCOMPARE(lists.labels, (QStringList{"1.", "2.", "3.", "bullet", "a.", "b.", "bullet", "bullet", "4.", "5.", "bullet",
+                                      "6.", "5.", "6.", "V."}));
+  write("lists.rtf", vs::rtf::writeRtf(doc).toLatin1());
+  QCOMPARE(convert("lists.rtf", "lists.html").code, 0);
+  const QString html = dir_.filePath("lists.html");
+  QList<vs::test::ItemLabel> expectedPandoc, expectedOffice;
+  for (qsizetype i = 0; i < lists.items.size(); ++i) {
+    expectedPandoc << vs::test::ItemLabel{lists.labels[i], 4 * (lists.levels[i] - 1)};
+    expectedOffice << vs::test::ItemLabel{lists.labels[i], 4 * lists.levels[i]};
+  }
+  QCOMPARE(vs::test::itemLabels(vs::test::pandoc({"-f", "html", "-t", "plain", html}), lists.items), expectedPandoc);
+  QVERIFY(vs::test::sofficeConvert(html, "txt:Text (encoded):UTF8", dir_.path(), dir_.filePath("profile"),
+                                   {"--infilter=HTML (StarWriter)"}));
+  QCOMPARE(vs::test::itemLabels(vs::test::textLines(dir_.filePath("lists.txt")).join('\n'), lists.items),
+           expectedOffice);
+}
+
+void TestConvert::textWithoutSizeIsTwelvePoints() {
+  // pandoc writes no \fs: such text is 12 points, RTF's default, in HTML too.
+  QVERIFY(QFile::copy(qEnvironmentVariable("VS_SOURCE_DIR") + "/tests/richtext/corpus/pandoc-styles.rtf",
+                      dir_.filePath("sizes.rtf")));
+  QCOMPARE(convert("sizes.rtf", "sizes.html").code, 0);
+  QTextDocument doc;
+  doc.setHtml(QString::fromUtf8(read("sizes.html")));
+  QCOMPARE(vs::test::checkFacts(doc, {"fs:Plain=12", "fs:BoldWord=12", "fs:HeadingWord=18"}), QString());
 }
 
 void TestConvert::failures_data() {

@@ -71,6 +71,19 @@ void TestRtfCorpus::producers_data() {
       << "pandoc-lists.rtf"
       << QString::fromUtf8("Before lists.\n•\tBulletOne\n•\tBulletTwo\n1.\tDecimalOne\n2.\tDecimalTwo\nAfter lists.")
       << QStringList{} << QStringList{"li:1=24", "fi:1=-24", "tabs:1=24L"};
+  QTest::newRow("soffice table")
+      << "tables.rtf"
+      << "Before the table.\n[Book|Chapter|Verse/Across two|<|Down two/John|3|^]\nAfter the table." << QStringList{}
+      << QStringList{"tables=1",          "widths:0=129,168,209", "padding:0=4",
+                     "span:0@1,0=1x2",    "span:0@1,2=2x1",       "cellbg:0@0,2=#ffff00",
+                     "cellbg:0@0,0=none", "border:0@0,0=1,1,1,1", "valign:0@2,1=middle",
+                     "fs:Book=12"};
+  QTest::newRow("pandoc table")
+      << "pandoc-tables.rtf"
+      << "Before the table.\n[Book|Chapter|Verse/Genesis|1|1/John|3|16]\n\nAfter the table." << QStringList{}
+      << QStringList{
+             "tables=1",       "widths:0=192,192,192", "padding:0=8",  "border:0@0,0=0,0,1,0", "border:0@1,0=0,0,0,0",
+             "align:2=center", "align:3=right",        "fs:Genesis=12"};
 }
 
 void TestRtfCorpus::producers() {

@@ -1,6 +1,7 @@
 // The RTF reader against snippets with known facts, and against broken and
 // hostile input.
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QTest>
 #include <QTextDocument>
@@ -18,6 +19,8 @@ class TestRtfReader : public QObject {
   void bytesAndStringAgree();
   void hostile_data();
   void hostile();
+  void tableBounds_data();
+  void tableBounds();
   void everyTruncationReads();
 };
 
@@ -192,10 +195,45 @@ void TestRtfReader::facts_data() {
       << QStringList{"blocks=5", "b:note", "!b:First", "li:2=24", "li:1=0", "sup:2 Other", "!sup:Other"};
   QTest::newRow("pn text without a list is text") << "{\\rtf1{\\pntext 3)\\tab}Item}"
                                                   << "3)\tItem" << QStringList{"nolist:0"};
-  QTest::newRow("table degrades to paragraphs")
-      << "{\\rtf1\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl a\\cell b\\cell\\cell\\row"
-         "\\trowd\\cellx1000\\cellx2000\\pard\\intbl\\cell d\\cell\\row\\pard after}"
-      << "a\tb\n\td\nafter" << QStringList{"blocks=3"};
+  QTest::newRow("table: cells, widths, the row's left edge and gap")
+      << "{\\rtf1\\trowd\\trgaph108\\trleft-108\\cellx1000\\cellx2500\\cellx4000\\pard\\intbl a\\cell "
+         "b\\cell\\cell\\row"
+         "\\trowd\\trgaph108\\trleft-108\\cellx1000\\cellx2500\\pard\\intbl\\cell d\\cell\\row\\pard after}"
+      << "\n[a|b|/|d|]\nafter"
+      << QStringList{"tables=1", "widths:0=73.9,100,100", "tableleft:0=-7.2", "padding:0=7.2", "blocks=8"};
+  QTest::newRow("table: merged across and down")
+      << "{\\rtf1\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\clvmgf\\cellx3000\\intbl A\\cell\\cell C\\cell\\row"
+         "\\trowd\\cellx1000\\cellx2000\\clvmrg\\cellx3000\\intbl D\\cell E\\cell\\cell\\row"
+         "\\trowd\\cellx2000\\clvmrg\\cellx3000\\intbl wide\\cell\\cell\\row\\pard}"
+      << "\n[A|<|C/D|E|^/wide|<|^]\n"
+      << QStringList{"span:0@0,0=1x2", "span:0@0,2=3x1", "span:0@2,0=1x2", "widths:0=66.7,66.7,66.7"};
+  QTest::newRow("table: nested, row definitions after the cells")
+      << "{\\rtf1\\pard\\intbl outer\\par\\pard\\intbl\\itap2 in1\\nestcell in2\\nestcell"
+         "{\\*\\nesttableprops\\trowd\\cellx900\\cellx1800\\nestrow}{\\nonesttables in1 in2\\par}"
+         "\\pard\\intbl after\\cell right\\cell\\trowd\\cellx2000\\cellx4000\\row\\pard}"
+      << "\n[outer\n[in1|in2]\nafter|right]\n"
+      << QStringList{"tables=2", "widths:0=133.3,133.3", "widths:1=60,60"};
+  QTest::newRow("table: borders, shading, vertical alignment")
+      << "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;\\red255\\green255\\blue0;}\\pard\\brdrb\\brdrs\\brdrw60 Para\\par"
+         "\\trowd\\clvertalc\\clbrdrt\\brdrs\\brdrw30\\brdrcf1\\clbrdrb\\brdrdb\\brdrw15\\clcbpat2\\cellx1000"
+         "\\clcfpat1\\clshdng5000\\clbrdrl\\brdrnone\\cellx2000\\clvertalb\\cellx3000\\pard\\intbl a\\cell b\\cell "
+         "c\\cell"
+         "\\row\\pard}"
+      << "Para\n[a|b|c]\n"
+      << QStringList{"border:0@0,0=2,0,1,0", "cellbg:0@0,0=#ffff00", "valign:0@0,0=middle", "border:0@0,1=0,0,0,0",
+                     "cellbg:0@0,1=#ff8080", "valign:0@0,2=bottom",  "cellbg:0@0,2=none"};
+  QTest::newRow("table: cells without a definition, text after the last cell")
+      << "{\\rtf1 Before\\intbl a\\cell b\\row\\pard after}"
+      << "Before\n[a|b]\nafter" << QStringList{"widths:0=96,96", "padding:0=0"};
+  QTest::newRow("table: spaces between rows, paragraphs and lists in cells")
+      << "{\\rtf1\\trowd\\cellx2000\\pard\\intbl{\\*\\pn\\pnlvlbody\\pndec}one\\par\\pard\\intbl{\\*"
+         "\\pn\\pnlvlbody\\pndec}"
+         "two\\cell\\row\\pard  \\trowd\\cellx2000\\pard\\intbl\\qc last\\par\\cell\\row \\pard  after}"
+      << "\n[one\ntwo/last]\n after"
+      << QStringList{"tables=1", "list:1=decimal", "samelist:1,2", "align:3=center", "nolist:4"};
+  QTest::newRow("table: a footnote in a cell goes after the body")
+      << "{\\rtf1\\trowd\\cellx2000\\pard\\intbl cell{\\footnote\\pard\\plain note\\par}\\cell\\row\\pard end}"
+      << "\n[cell]\nend\nnote" << QStringList{"tables=1"};
   QTest::newRow("png picture shown")
       << "{\\rtf1 a{\\*\\shppict{\\pict\\pngblip\\picw3\\pich2\\picwgoal450\\pichgoal300 " + tinyPngHex() +
              "}}{\\nonshppict{\\pict\\wmetafile8 0100}}b}"
@@ -305,6 +343,37 @@ void TestRtfReader::hostile() {
   for (const QString& word : mustContain.split(' ', Qt::SkipEmptyParts))
     QVERIFY2(text.contains(word), qPrintable(word + " missing from " + text.left(200)));
   QVERIFY(!text.contains(QChar(0)));
+}
+
+void TestRtfReader::tableBounds_data() {
+  // The fuzzing seeds past each bound of a table.
+  QTest::addColumn<QString>("seed");
+  QTest::addColumn<QString>("part");
+  QTest::addColumn<QStringList>("facts");
+  QTest::newRow("rows: a full table ends, the next row starts another")
+      << "table-rows.rtf"
+      << "x]\n\n[x]\nend" << QStringList{"tables=2", "size:0=1000x1", "size:1=1x1"};
+  QTest::newRow("columns: cells past the last column go on in it after tabs")
+      << "table-columns.rtf"
+      << "|c63\tc64\tc65\tc66\tc67\tc68\tc69]" << QStringList{"tables=1", "size:0=1x64"};
+  QTest::newRow("grid: rows cut at places of their own start new tables")
+      << "table-spread.rtf" << "[x|" << QStringList{"tables=10", "size:0=20x20", "size:9=20x20"};
+  QTest::newRow("nesting: cells past the deepest table are its text")
+      << "table-depth.rtf"
+      << "[deep\t\nlevel9\t\nlevel8\t\nlevel7\t\nlevel6]\nlevel5]" << QStringList{"tables=6", "size:5=1x1"};
+}
+
+void TestRtfReader::tableBounds() {
+  QFETCH(QString, seed);
+  QFETCH(QString, part);
+  QFETCH(QStringList, facts);
+  QFile f(qEnvironmentVariable("VS_SOURCE_DIR") + "/fuzz/corpus/" + seed);
+  QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
+  QTextDocument doc;
+  readRtf(f.readAll(), &doc);
+  const QString text = vs::test::textOf(doc);
+  QVERIFY2(text.contains(part), qPrintable(text.right(300)));
+  QCOMPARE(vs::test::checkFacts(doc, facts), QString());
 }
 
 void TestRtfReader::everyTruncationReads() {

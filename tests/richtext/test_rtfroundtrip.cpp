@@ -1,19 +1,21 @@
 // Round trips: what the writer writes the reader reads back unchanged; what
-// the reader read the writer keeps; and LibreOffice reads our RTF with its
-// text, character styles, alignment and list kinds.
+// the reader read the writer keeps; LibreOffice reads our RTF with its text,
+// character styles, alignment, list kinds and tables; Qt reads our HTML as
+// its own.
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTextTable>
 #include <QXmlStreamReader>
 
+#include "Office.h"
 #include "RtfFacts.h"
 #include "shell/richtext/RichText.h"
 
@@ -31,6 +33,9 @@ class TestRtfRoundTrip : public QObject {
   void pnFallbackAlone();
   void longListKeepsNumbering();
   void libreOfficeReadsOurRtf();
+  void libreOfficeReadsOurTables();
+  void qtReadsOurHtmlAsItsOwn_data();
+  void qtReadsOurHtmlAsItsOwn();
 };
 
 namespace {
@@ -143,6 +148,72 @@ void fillRich(QTextDocument* doc) {
   c.insertBlock(QTextBlockFormat(), QTextCharFormat());  // an empty last paragraph
 }
 
+QTextTableCellFormat borders(qreal top, qreal bottom, const QColor& color, QTextFrameFormat::BorderStyle style) {
+  QTextTableCellFormat f;
+  f.setTopBorder(top);
+  f.setTopBorderStyle(style);
+  f.setTopBorderBrush(color);
+  f.setBottomBorder(bottom);
+  f.setBottomBorderStyle(style);
+  f.setBottomBorderBrush(color);
+  return f;
+}
+
+// Tables as RTF holds them: fixed widths, the left edge and gap, cells merged
+// across and down, borders, shading, vertical alignment, a nested table and
+// cells of several paragraphs.
+void fillTables(QTextDocument* doc) {
+  QTextCursor c(doc);
+  c.insertText("Before the table.");
+  QTextTableFormat tf;
+  tf.setBorder(0);
+  tf.setBorderCollapse(true);
+  tf.setCellSpacing(0);
+  tf.setCellPadding(7.2);
+  tf.setLeftMargin(-7.2);
+  tf.setAlignment(Qt::AlignHCenter);
+  tf.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, 100), QTextLength(QTextLength::FixedLength, 120),
+                                QTextLength(QTextLength::FixedLength, 80)});
+  QTextTable* t = c.insertTable(3, 3, tf);
+  t->mergeCells(1, 0, 1, 2);
+  t->mergeCells(1, 2, 2, 1);
+  auto put = [t](int r, int col, const QString& text, const QTextCharFormat& f = {}) {
+    QTextCursor at = t->cellAt(r, col).firstCursorPosition();
+    at.insertText(text, f);
+    return at;
+  };
+  put(0, 0, "Book", style("b"));
+  put(0, 1, "Chapter");
+  put(0, 2, "Verse");
+  put(1, 0, "Across two");
+  put(1, 2, "Down two");
+  QTextCursor john = put(2, 0, "John");
+  john.insertBlock();
+  john.insertText("and more");
+  QTextCursor inner = put(2, 1, "Inner");
+  inner.insertBlock();
+  QTextTableFormat nested = tf;
+  nested.setLeftMargin(0);
+  nested.setAlignment(Qt::AlignLeft);
+  nested.setColumnWidthConstraints(
+      {QTextLength(QTextLength::FixedLength, 40), QTextLength(QTextLength::FixedLength, 50)});
+  QTextTable* n = inner.insertTable(1, 2, nested);
+  n->cellAt(0, 0).firstCursorPosition().insertText("x");
+  n->cellAt(0, 1).firstCursorPosition().insertText("y");
+  QTextTableCellFormat head = borders(2, 1, Qt::red, QTextFrameFormat::BorderStyle_Double);
+  t->cellAt(0, 0).setFormat(head);
+  QTextTableCellFormat shaded = borders(1, 1, Qt::black, QTextFrameFormat::BorderStyle_Solid);
+  shaded.setBackground(QColor(Qt::yellow));
+  shaded.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+  t->cellAt(0, 2).setFormat(shaded);
+  QTextTableCellFormat low;
+  low.setVerticalAlignment(QTextCharFormat::AlignBottom);
+  t->cellAt(1, 2).setFormat(low);
+  QTextCursor after = t->lastCursorPosition();
+  after.movePosition(QTextCursor::NextBlock);
+  after.insertText("After the table.");
+}
+
 }  // namespace
 
 void TestRtfRoundTrip::writeThenRead_data() {
@@ -151,6 +222,9 @@ void TestRtfRoundTrip::writeThenRead_data() {
   QTest::newRow("from HTML") << "html";
   QTest::newRow("plain text") << "plain";
   QTest::newRow("empty") << "empty";
+  QTest::newRow("tables") << "tables";
+  QTest::newRow("table from HTML") << "html table";
+  QTest::newRow("table first") << "table first";
 }
 
 void TestRtfRoundTrip::writeThenRead() {
@@ -162,6 +236,13 @@ void TestRtfRoundTrip::writeThenRead() {
         "<h1>Title</h1><p>Some <b>bold</b>, <i>italic</i> and <span style='color:#008000'>green</span>.</p>"
         "<ul><li>one</li><li>two<ol type='I'><li>nested</li></ol></li></ul><p align='right'>end</p>");
   if (kind == "plain") doc.setPlainText("line one\n\nline three\twith tab\n");
+  if (kind == "tables") fillTables(&doc);
+  if (kind == "html table")
+    doc.setHtml(
+        "<p>Intro</p><table border=1 cellpadding=3><tr><td width=80>A1</td><td colspan=2 bgcolor=#ffff00>B1</td></tr>"
+        "<tr><td rowspan=2>A2</td><td>B2</td><td><ul><li>item</li><li>next</li></ul></td></tr>"
+        "<tr><td>B3</td><td>C3</td></tr></table><table><tr><td>second</td></tr></table>");
+  if (kind == "table first") doc.setHtml("<table><tr><td>only</td><td>cells</td></tr></table>");
   QTextDocument back;
   readRtf(writeRtf(doc), &back);
   QCOMPARE(vs::test::formatDifferences(doc, back), QString());
@@ -265,12 +346,7 @@ struct OdfFacts {
 };
 
 OdfFacts readOdt(const QString& odt) {
-  auto part = [&](const char* name) {
-    QProcess unzip;
-    unzip.start("unzip", {"-p", odt, name});
-    unzip.waitForFinished(30000);
-    return unzip.readAllStandardOutput();
-  };
+  auto part = [&](const char* name) { return vs::test::odfPart(odt, name); };
   QHash<QString, OdfStyle> styles;
   QHash<QString, QString> listKinds;
   readStyles(part("styles.xml"), &styles, &listKinds);
@@ -317,17 +393,9 @@ OdfFacts readOdt(const QString& odt) {
   return facts;
 }
 
-bool convert(const QString& rtf, const QString& filter, const QString& outDir, const QString& profile) {
-  QProcess soffice;
-  soffice.start("soffice", {"-env:UserInstallation=file://" + profile, "--headless", "--convert-to", filter, "--outdir",
-                            outDir, rtf});
-  return soffice.waitForFinished(120000) && soffice.exitCode() == 0;
-}
-
 }  // namespace
 
 void TestRtfRoundTrip::libreOfficeReadsOurRtf() {
-  if (QStandardPaths::findExecutable("soffice").isEmpty()) QSKIP("LibreOffice (soffice) is not installed");
   QTemporaryDir dir;
   QTextDocument doc;
   fillRich(&doc);
@@ -337,8 +405,8 @@ void TestRtfRoundTrip::libreOfficeReadsOurRtf() {
   out.write(writeRtf(doc).toLatin1());
   out.close();
   const QString profile = dir.filePath("profile");
-  QVERIFY(convert(rtfPath, "txt:Text (encoded):UTF8", dir.path(), profile));
-  QVERIFY(convert(rtfPath, "odt", dir.path(), profile));
+  QVERIFY(vs::test::sofficeConvert(rtfPath, "txt:Text (encoded):UTF8", dir.path(), profile));
+  QVERIFY(vs::test::sofficeConvert(rtfPath, "odt", dir.path(), profile));
 
   QFile txt(dir.filePath("ours.txt"));
   QVERIFY(txt.open(QIODevice::ReadOnly));
@@ -365,6 +433,52 @@ void TestRtfRoundTrip::libreOfficeReadsOurRtf() {
   for (auto it = expectedList.begin(); it != expectedList.end(); ++it)
     QCOMPARE(odf.wordList.value(it.key(), "absent"), it.value());
   QVERIFY(!odf.wordList.contains("Plain"));
+}
+
+void TestRtfRoundTrip::libreOfficeReadsOurTables() {
+  // The same rows, columns, cells and column widths, nested table included.
+  QTemporaryDir dir;
+  QTextDocument doc;
+  fillTables(&doc);
+  const QString rtfPath = dir.filePath("tables.rtf");
+  QFile out(rtfPath);
+  QVERIFY(out.open(QIODevice::WriteOnly));
+  out.write(writeRtf(doc).toLatin1());
+  out.close();
+  QVERIFY(vs::test::sofficeConvert(rtfPath, "txt:Text (encoded):UTF8", dir.path(), dir.filePath("profile")));
+  QVERIFY(vs::test::sofficeConvert(rtfPath, "odt", dir.path(), dir.filePath("profile")));
+  QCOMPARE(vs::test::textLines(dir.filePath("tables.txt")), vs::test::officeTextLines(doc));
+  const QList<vs::test::OdfTable> tables = vs::test::odfTables(dir.filePath("tables.odt"));
+  QCOMPARE(tables.size(), vs::test::tableCount(doc));
+  for (int i = 0; i < tables.size(); ++i) {
+    QCOMPARE(tables[i].text, vs::test::tableText(doc, i));
+    const QList<int> ours = vs::test::columnTwips(doc, i);
+    QCOMPARE(tables[i].widths.size(), ours.size());
+    for (int c = 0; c < ours.size(); ++c)
+      QVERIFY2(qAbs(tables[i].widths[c] - ours[c]) <= 1,
+               qPrintable(QString("table %1 column %2: %3 | %4").arg(i).arg(c).arg(tables[i].widths[c]).arg(ours[c])));
+  }
+}
+
+void TestRtfRoundTrip::qtReadsOurHtmlAsItsOwn_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::newRow("every fact") << "rich";
+  QTest::newRow("tables") << "tables";
+  QTest::newRow("interleaved lists") << "lists";
+}
+
+void TestRtfRoundTrip::qtReadsOurHtmlAsItsOwn() {
+  // The program reads HTML with Qt (files to convert, pasting): our HTML reads
+  // as Qt's own export of the same document does.
+  QFETCH(QString, kind);
+  QTextDocument doc;
+  if (kind == "rich") fillRich(&doc);
+  if (kind == "tables") fillTables(&doc);
+  if (kind == "lists") vs::test::fillLists(&doc);
+  QTextDocument fromOurs, fromQts;
+  fromOurs.setHtml(vs::rtf::writeHtml(doc));
+  fromQts.setHtml(doc.toHtml());
+  QCOMPARE(vs::test::formatDifferences(fromQts, fromOurs), QString());
 }
 
 QTEST_MAIN(TestRtfRoundTrip)

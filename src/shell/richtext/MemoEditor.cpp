@@ -4,10 +4,14 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QLocale>
+#include <QMimeData>
 #include <QSaveFile>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QUrl>
 
 #include "platform/Dialogs.h"
 #include "shell/richtext/RichText.h"
@@ -155,6 +159,28 @@ void MemoEditor::clearText() {
   fileName_.clear();
   fileChanged_ = false;
   memoChanged_ = true;
+}
+
+QMimeData* MemoEditor::createMimeDataFromSelection() const {
+  const QTextCursor selection = textCursor();
+  if (!selection.hasSelection()) return QTextEdit::createMimeDataFromSelection();
+  QTextDocument part;
+  part.setDefaultFont(document()->defaultFont());
+  part.setIndentWidth(document()->indentWidth());
+  QTextCursor(&part).insertFragment(selection.selection());
+  // The pictures' data lives in the editor's document.
+  for (QTextBlock b = part.begin(); b.isValid(); b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextCharFormat f = it.fragment().charFormat();
+      if (!f.isImageFormat()) continue;
+      const QUrl name(f.toImageFormat().name());
+      part.addResource(QTextDocument::ImageResource, name, document()->resource(QTextDocument::ImageResource, name));
+    }
+  }
+  auto* data = new QMimeData;
+  data->setHtml(rtf::writeHtml(part));
+  data->setText(rtf::writePlainText(part));
+  return data;
 }
 
 void MemoEditor::focusOutEvent(QFocusEvent* event) {

@@ -17,6 +17,11 @@
 // Open and Save); it remembers the file and whether the text has changed
 // since, for the "Text is changed" question.
 //
+// Copying (and dragging) puts the selection on the clipboard as our HTML
+// (vs::rtf::writeHtml, which other programs read with the program's list
+// labels and tables) and as plain text (vs::rtf::writePlainText). Pasting is
+// Qt's: HTML tables become tables, which the memo keeps.
+//
 // The document's default font (the font of text without one of its own) is
 // the widget's font without bold, italic or underline, unless setMemoFont()
 // fixed it: the focus highlight makes the focused control's font bold, and
@@ -82,6 +87,7 @@ class MemoEditor : public QTextEdit {
  protected:
   void focusOutEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
+  QMimeData* createMimeDataFromSelection() const override;
 
  private:
   void loadDocument(const QString& text, const QByteArray* bytes);

@@ -4,10 +4,12 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTextTable>
 
 #include "shell/richtext/RtfCodePages.h"
 #include "shell/richtext/RtfReader.h"
 #include "shell/richtext/RtfWriter.h"
+#include "shell/richtext/TextFrames.h"
 
 namespace vs::rtf {
 
@@ -49,6 +51,57 @@ QString roman(int n, bool upper) {
   for (const auto& d : kDigits)
     for (; n >= d.value; n -= d.value) s += QLatin1String(d.digits);
   return upper ? s.toUpper() : s;
+}
+
+QString itemLabel(const QTextBlock& b) {
+  const QTextList* list = b.textList();
+  if (!list) return QString();
+  switch (list->format().style()) {
+    case QTextListFormat::ListDisc:
+      return QStringLiteral("\u2022");
+    case QTextListFormat::ListCircle:
+      return QStringLiteral("\u25e6");
+    case QTextListFormat::ListSquare:
+      return QStringLiteral("\u25aa");
+    default:
+      return listItemLabel(*list, b);
+  }
+}
+
+QString blockText(const QTextBlock& b) {
+  QString text = b.text();
+  text.remove(QChar::ObjectReplacementCharacter);
+  return text.replace(QChar::LineSeparator, u'\n').replace(QChar::Nbsp, u' ');
+}
+
+void appendLines(const std::vector<FrameItem>& items, QStringList& lines);
+
+// A cell's text on one line: its paragraphs (and nested tables' cells)
+// parted by spaces, tabs and line breaks as spaces.
+QString cellText(const QTextTableCell& cell) {
+  QStringList lines;
+  appendLines(frameItems(cell.begin()), lines);
+  QString text = lines.join(u' ');
+  return text.replace(u'\t', u' ').replace(u'\n', u' ');
+}
+
+void appendLines(const std::vector<FrameItem>& items, QStringList& lines) {
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (isTableLead(items, i)) continue;
+    if (const QTextTable* table = items[i].table) {
+      for (int r = 0; r < table->rows(); ++r) {
+        QStringList fields;
+        for (int c = 0; c < table->columns(); ++c) {
+          const QTextTableCell cell = table->cellAt(r, c);
+          fields << (cell.row() == r && cell.column() == c ? cellText(cell) : QString());
+        }
+        lines << fields.join(u'\t');
+      }
+      continue;
+    }
+    const QString label = itemLabel(items[i].block);
+    lines << (label.isEmpty() ? QString() : label + u'\t') + blockText(items[i].block);
+  }
 }
 
 }  // namespace
@@ -107,5 +160,11 @@ QString plainText(const QByteArray& bytes) {
 }
 
 QString writeRtf(const QTextDocument& doc) { return writeRtfMarkup(doc); }
+
+QString writePlainText(const QTextDocument& doc) {
+  QStringList lines;
+  appendLines(frameItems(doc.rootFrame()->begin()), lines);
+  return lines.join(u'\n');
+}
 
 }  // namespace vs::rtf

@@ -18,6 +18,19 @@
 // ANSI). A list's first number (\levelstartat, \pnstart) is kept on its
 // QTextListFormat as the integer property kListStartProperty (absent when the
 // list starts at 1).
+//
+// Tables are read into QTextTable (cell widths, the row's left edge and gap,
+// cells merged across and down, nested tables, cell borders, shading and
+// vertical alignment) and written back as RTF rows that Word and LibreOffice
+// read as the same table. Text without a size of its own is 12 points, as in
+// RTF; the writer gives the document's default size to text without one.
+//
+// writeHtml() gives HTML that other programs (pandoc, LibreOffice, browsers)
+// read with the lists, list numbers and tables the program shows: lists are
+// nested elements, and a list that goes on after other paragraphs opens again
+// with the number of its next item (<ol start="4">); tables are <table>
+// elements with spans, widths, borders and shading. writePlainText() gives
+// the text as a word processor's text export does.
 #pragma once
 
 #include <QByteArray>
@@ -52,5 +65,11 @@ QString plainText(const QByteArray& bytes);
 // The document as RTF; every character outside code page 1252 as \uN?, so the
 // result is plain ASCII.
 QString writeRtf(const QTextDocument& doc);
+// The document as a whole HTML page (UTF-8; pictures as PNG data: URLs).
+QString writeHtml(const QTextDocument& doc);
+// The text: each list item after its label and a tab, line breaks as line
+// ends, pictures left out; each table row as a line of its cells' text
+// parted by tabs (an empty field where a merged cell covers a column).
+QString writePlainText(const QTextDocument& doc);
 
 }  // namespace vs::rtf

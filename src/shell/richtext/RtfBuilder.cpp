@@ -13,8 +13,9 @@ namespace vs::rtf {
 
 namespace {
 
-constexpr qreal kTwipsPerPixel = 15.0;
-constexpr int kMaxListItems = 1000;  // 1440 twips an inch, 96 pixels an inch
+constexpr qreal kTwipsPerPixel = 15.0;  // 1440 twips an inch, 96 pixels an inch
+constexpr int kMaxListItems = 1000;
+constexpr int kDefaultHalfPoints = 24;  // text without \fs
 
 qreal pixels(int twips) { return twips / kTwipsPerPixel; }
 
@@ -49,7 +50,7 @@ QTextCharFormat RtfBuilder::charFormat(const CharProps& p) {
   if (p.italic) f.setFontItalic(true);
   if (p.underline) f.setFontUnderline(true);
   if (p.strike) f.setFontStrikeOut(true);
-  if (p.halfPoints > 0) f.setFontPointSize(p.halfPoints / 2.0);
+  f.setFontPointSize((p.halfPoints > 0 ? p.halfPoints : kDefaultHalfPoints) / 2.0);
   if (p.vertical) f.setVerticalAlignment(QTextCharFormat::VerticalAlignment(p.vertical));
   if (const QColor c = color(p.foreground); c.isValid()) f.setForeground(c);
   if (const QColor c = color(p.background); c.isValid()) f.setBackground(c);
@@ -93,14 +94,12 @@ void RtfBuilder::appendText(QStringView text, const CharProps& props) {
     flush();
     pendingProps_ = props;
   }
-  for (; cellsPending_ > 0; --cellsPending_) pending_ += u'\t';
   pending_ += text;
 }
 
 void RtfBuilder::appendImage(const QImage& image, QSizeF size, const CharProps& props) {
   startContent();
   flush();
-  for (; cellsPending_ > 0; --cellsPending_) cursor_.insertText(QStringLiteral("\t"), charFormat(props));
   const QString name = QStringLiteral("vsrtf-image:%1").arg(++images_);
   doc_->addResource(QTextDocument::ImageResource, QUrl(name), image);
   QTextImageFormat f;
@@ -166,13 +165,37 @@ void RtfBuilder::endParagraph(const ParaProps& props, const ListRef& list, const
   applyParagraph(props, list, leading);
   blockPending_ = true;
   blockHasContent_ = false;
-  cellsPending_ = 0;
 }
 
-void RtfBuilder::finish(const ParaProps& props, const ListRef& list, const QString& leading) {
+void RtfBuilder::closeParagraph(const ParaProps& props, const ListRef& list, const QString& leading) {
   flush();
   if (!blockPending_) applyParagraph(props, list, leading);
   flush();
+  blockPending_ = true;
+  blockHasContent_ = false;
+}
+
+void RtfBuilder::replay(const std::vector<ContentEvent>& events) {
+  for (const ContentEvent& e : events) {
+    switch (e.kind) {
+      case ContentEvent::Text:
+        appendText(e.text, e.ch);
+        break;
+      case ContentEvent::Paragraph:
+        endParagraph(e.para, e.list, e.text);
+        break;
+      case ContentEvent::Image:
+        appendImage(e.image, e.size, e.ch);
+        break;
+      case ContentEvent::Table:
+        if (e.table) appendTable(*e.table);
+        break;
+    }
+  }
+}
+
+void RtfBuilder::finish(const ParaProps& props, const ListRef& list, const QString& leading) {
+  closeParagraph(props, list, leading);
   cursor_.endEditBlock();
 }
 

@@ -5,7 +5,8 @@
 // properties, its \uc count) and the tables read so far (fonts, colours,
 // lists, list overrides), and hands document text to the RtfBuilder.
 // RtfReader.cpp holds the token loop, groups, destinations and text;
-// RtfReaderWords.cpp the control words and symbols.
+// RtfReaderWords.cpp the control words and symbols; RtfReaderTables.cpp the
+// tables, whose cells are kept until the outermost table ends.
 #pragma once
 
 #include <QByteArray>
@@ -16,6 +17,7 @@
 
 #include "shell/richtext/RtfBuilder.h"
 #include "shell/richtext/RtfLexer.h"
+#include "shell/richtext/RtfReader.h"
 #include "shell/richtext/RtfWords.h"
 
 class QTextDocument;
@@ -52,15 +54,16 @@ struct State {
   ParaProps para;
 };
 
-// What a footnote holds, kept until the body has been read.
-struct NoteEvent {
-  enum Kind { Text, Paragraph, Image } kind = Text;
-  QString text;  // text; list number text for a paragraph
-  CharProps ch;
-  ParaProps para;
-  ListRef list;
-  QImage image;
-  QSizeF size;
+// A table being read at one nesting level: its rows so far, the row and the
+// cell being read.
+struct OpenTable {
+  std::shared_ptr<RtfTable> table = std::make_shared<RtfTable>();
+  RtfRow row;
+  RtfCell cell;
+  // What the table's column grid will be: the cell edges of its rows (while
+  // they make at most kMaxTableColumns columns), its cells, its widest row.
+  std::vector<int> edges;
+  qsizetype cells = 0, widest = 0;
 };
 
 struct ListLevel {
@@ -77,6 +80,7 @@ constexpr int kMaxListStart = 32767;
 constexpr int kMaxPictureSide = 32767;
 // Past this many runs and paragraphs held back, footnotes go on in the body.
 constexpr size_t kMaxNoteEvents = 100'000;
+constexpr int kMaxItap = 1000;
 
 int clampTwips(int v);
 QTextListFormat::Style bulletStyle(QStringView text);
@@ -99,6 +103,7 @@ class Parser {
 
  private:
   State& top() { return stack_.back(); }
+  const State& top() const { return stack_.back(); }
   void openGroup();
   void closeGroup();
   void endDestination(const State& closed);
@@ -118,7 +123,36 @@ class Parser {
   int codePage() const;
   void commitFont();
   void endParagraph();
+  bool paragraphHasContent() const;
   ListRef listFor(const ParaProps& p) const;
+  // Tables (RtfReaderTables.cpp). The table level of a paragraph: 0 outside
+  // tables, else its nesting, at most kMaxTableDepth.
+  static int tableLevel(const ParaProps& p);
+  // The cell document content at the given level goes to, the tables up to it
+  // opened and those deeper ended; level 0 (the body) ends every table.
+  RtfCell* cellAt(int level);
+  void endTables(size_t keep);
+  void endCell(int level);
+  void pushCell(OpenTable& t);
+  void endRow(int level);
+  // Whether the row, added to the table, would make its column grid too large
+  // for the cells that fill it (kMaxPlacesPerCell): then the row starts a new
+  // table, so that what a table costs stays in proportion to its text.
+  static bool widensTooMuch(OpenTable& t, const RtfRow& row);
+  void startTable(int level);
+  // The row definition the table words of the current paragraph change; null
+  // for a paragraph nested deeper than tables are kept.
+  RowDef* rowDef();
+  void onTableWord(Word w, int p);
+  // Spaces between a table's rows: dropped when the table goes on, put into
+  // the paragraph after it otherwise.
+  bool holdSpace(QStringView text, const CharProps& ch);
+  void releaseSpace();
+  // Document text outside footnotes, to the body or to a table's cell.
+  void bodyText(QStringView text, const CharProps& ch, const ParaProps& para);
+  void bodyParagraph(const ParaProps& para);
+  void bodyImage(const QImage& image, QSizeF size, const CharProps& ch, const ParaProps& para);
+  static void addText(std::vector<ContentEvent>& to, QStringView text, const CharProps& ch);
   void insertPicture();
   void appendText(QStringView text, const State& s);
   void endNoteParagraph(const ParaProps& para);
@@ -166,11 +200,18 @@ class Parser {
 
   // Footnotes: their text goes after the body, in their order, each starting a
   // paragraph of its own; \chftn shows the footnote's number.
-  std::vector<NoteEvent> notes_;
+  std::vector<ContentEvent> notes_;
   int noteCount_ = 0;
   bool noteHasContent_ = false;
 
   QString shapeProperty_;  // the \sn of the shape property being read
+
+  std::vector<OpenTable> tables_;  // by level, the outermost first
+  RowDef defs_[kMaxTableDepth];    // the row definition in force at each level
+  CellDef cellDef_;                // the cell definition being read, up to its \cellx
+  int borderSide_ = -1;            // the cell border \brdr words describe; -1: none of a cell
+  QString heldSpace_;
+  CharProps heldProps_;
 
   QByteArray pict_;
   int pictKind_ = 0;  // 1 png, 2 jpeg, 3 other, 4 device-independent bitmap

@@ -155,52 +155,36 @@ void Parser::run() {
 void Parser::finish() {
   if (top().note && noteHasContent_) endNoteParagraph(top().para);
   const State& body = *std::find_if(stack_.rbegin(), stack_.rend(), [](const State& s) { return !s.note; });
+  endTables(0);
+  releaseSpace();
   const ListRef list = listFor(body.para);
   const QString leading = list.key.isEmpty() ? pnText_ : QString();
   if (notes_.empty()) return builder_.finish(body.para, list, leading);
   if (builder_.paragraphOpen()) builder_.endParagraph(body.para, list, leading);
-  for (const NoteEvent& e : notes_) {
-    if (e.kind == NoteEvent::Text)
-      builder_.appendText(e.text, e.ch);
-    else if (e.kind == NoteEvent::Paragraph)
-      builder_.endParagraph(e.para, e.list, e.text);
-    else
-      builder_.appendImage(e.image, e.size, e.ch);
-  }
+  builder_.replay(notes_);
   builder_.finish(ParaProps(), ListRef(), QString());
 }
 
 void Parser::appendText(QStringView text, const State& s) {
-  if (!s.note) return builder_.appendText(text, s.ch);
+  if (!s.note || notes_.size() >= kMaxNoteEvents) {
+    if (s.note && !text.isEmpty()) noteHasContent_ = true;
+    return bodyText(text, s.ch, s.para);
+  }
   if (text.isEmpty()) return;
   noteHasContent_ = true;
-  if (notes_.size() >= kMaxNoteEvents) return builder_.appendText(text, s.ch);
-  if (!notes_.empty() && notes_.back().kind == NoteEvent::Text && notes_.back().ch == s.ch) {
-    notes_.back().text += text;
-    return;
-  }
-  NoteEvent e;
-  e.text = text.toString();
-  e.ch = s.ch;
-  notes_.push_back(std::move(e));
+  addText(notes_, text, s.ch);
 }
 
 void Parser::endNoteParagraph(const ParaProps& para) {
   noteHasContent_ = false;
-  if (notes_.size() >= kMaxNoteEvents) {
-    const ListRef list = listFor(para);
-    builder_.endParagraph(para, list, list.key.isEmpty() ? pnText_ : QString());
-    pnText_.clear();
-    return;
-  }
-  NoteEvent e;
-  e.kind = NoteEvent::Paragraph;
+  if (notes_.size() >= kMaxNoteEvents) return bodyParagraph(para);
+  ContentEvent e;
+  e.kind = ContentEvent::Paragraph;
   e.para = para;
   e.list = listFor(para);
   if (e.list.key.isEmpty()) e.text = pnText_;
   notes_.push_back(std::move(e));
   pnText_.clear();
-  noteHasContent_ = false;
 }
 
 void Parser::openGroup() {
@@ -387,7 +371,7 @@ bool Parser::onDestination(Word w) {
     case Word::Shptxt:
       if (d == Dest::Shape) {
         // A text box's text shows as paragraphs of its own where the shape is anchored.
-        if (!s.note && builder_.paragraphHasContent()) endParagraph();
+        if (!s.note && paragraphHasContent()) endParagraph();
         open(Dest::Text);
       }
       break;
@@ -405,6 +389,7 @@ bool Parser::onDestination(Word w) {
     case Word::Shppict:
     case Word::Field:
     case Word::Fldrslt:
+    case Word::Nesttableprops:  // a nested row's definition and end
       break;
     default:
       return false;
@@ -566,10 +551,7 @@ ListRef Parser::listFor(const ParaProps& p) const {
 
 void Parser::endParagraph() {
   if (top().note) return endNoteParagraph(top().para);
-  const ParaProps& para = top().para;
-  const ListRef list = listFor(para);
-  builder_.endParagraph(para, list, list.key.isEmpty() ? pnText_ : QString());
-  pnText_.clear();
+  bodyParagraph(top().para);
 }
 
 void Parser::insertPicture() {
@@ -585,9 +567,9 @@ void Parser::insertPicture() {
   const qreal w = picwGoal_ > 0 ? picwGoal_ / 15.0 : image.width();
   const qreal h = pichGoal_ > 0 ? pichGoal_ / 15.0 : image.height();
   const QSizeF size(w * scaleX_ / 100.0, h * scaleY_ / 100.0);
-  if (!top().note || notes_.size() >= kMaxNoteEvents) return builder_.appendImage(image, size, top().ch);
-  NoteEvent e;
-  e.kind = NoteEvent::Image;
+  if (!top().note || notes_.size() >= kMaxNoteEvents) return bodyImage(image, size, top().ch, top().para);
+  ContentEvent e;
+  e.kind = ContentEvent::Image;
   e.image = image;
   e.size = size;
   e.ch = top().ch;

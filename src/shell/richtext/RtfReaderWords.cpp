@@ -12,6 +12,7 @@ void Parser::onWord(const RtfToken& t) {
     onDestination(w);
     return;
   }
+  if (isTableWord(w)) return onTableWord(w, t.param);
   State& s = top();
   const int p = t.param;
   const bool on = !t.hasParam || p != 0;
@@ -286,17 +287,11 @@ void Parser::onWord(const RtfToken& t) {
     case Word::Intbl:
       para.inTable = true;
       break;
-    case Word::Cell:
-      if (s.dest == Dest::Text && s.note)
-        put(u'\t');
-      else if (s.dest == Dest::Text)
-        builder_.endCell();
+    case Word::Itap:
+      para.itap = std::clamp(p, 0, kMaxItap);
       break;
     case Word::Chftn:
       if (s.dest == Dest::Text) put(QString::number(s.note ? noteCount_ : noteCount_ + 1));
-      break;
-    case Word::Row:
-      if (s.dest == Dest::Text) endParagraph();
       break;
     case Word::Emdash:
       put(char16_t(0x2014));

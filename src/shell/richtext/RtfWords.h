@@ -45,6 +45,7 @@ enum class Word {
   Shpinst,
   Shptxt,
   Sn,
+  Nesttableprops,
   Skipped,
   // tables' contents
   F,
@@ -121,8 +122,48 @@ enum class Word {
   Tqc,
   Tqdec,
   Intbl,
+  Itap,
+  // tables (onTableWord)
   Cell,
+  Nestcell,
   Row,
+  Nestrow,
+  Trowd,
+  Cellx,
+  Trleft,
+  Trgaph,
+  Trql,
+  Trqc,
+  Trqr,
+  Clmgf,
+  Clmrg,
+  Clvmgf,
+  Clvmrg,
+  Clvertalt,
+  Clvertalc,
+  Clvertalb,
+  Clbrdrt,  // the four cell sides in this order: top, left, bottom, right
+  Clbrdrl,
+  Clbrdrb,
+  Clbrdrr,
+  BorderOther,  // a paragraph's or row's border: what follows describes no cell
+  Brdrs,
+  Brdrdb,
+  Brdrdot,
+  Brdrdash,
+  Brdrdashd,
+  Brdrdashdd,
+  Brdrengrave,
+  Brdremboss,
+  Brdrinset,
+  Brdroutset,
+  Brdrnone,
+  Brdrw,
+  Brdrcf,
+  Clcbpat,
+  Clcfpat,
+  Clshdng,
+  Clpadl,
   // characters
   Emdash,
   Endash,
@@ -141,5 +182,6 @@ enum class Word {
 
 Word lookupWord(QStringView name);
 bool isDestination(Word w);
+bool isTableWord(Word w);
 
 }  // namespace vs::rtf

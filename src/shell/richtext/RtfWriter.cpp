@@ -7,16 +7,23 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTextTable>
 #include <QUrl>
+#include <vector>
 
 #include "shell/richtext/RichText.h"
 #include "shell/richtext/RtfCodePages.h"
+#include "shell/richtext/TextFrames.h"
 
 namespace vs::rtf {
 
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
+// The width tables are laid out in when their columns have no fixed width:
+// an A4 page's text between margins of 2 cm.
+constexpr int kTextWidthTwips = 9638;
+constexpr int kMinColumnTwips = 360;
 
 int twips(qreal px) { return qRound(px * kTwipsPerPixel); }
 
@@ -95,6 +102,57 @@ const char* bulletText(QTextListFormat::Style s) {
   }
 }
 
+const char* borderWord(QTextFrameFormat::BorderStyle s) {
+  switch (s) {
+    case QTextFrameFormat::BorderStyle_Dotted:
+      return "\\brdrdot";
+    case QTextFrameFormat::BorderStyle_Dashed:
+      return "\\brdrdash";
+    case QTextFrameFormat::BorderStyle_Double:
+      return "\\brdrdb";
+    case QTextFrameFormat::BorderStyle_DotDash:
+      return "\\brdrdashd";
+    case QTextFrameFormat::BorderStyle_DotDotDash:
+      return "\\brdrdashdd";
+    case QTextFrameFormat::BorderStyle_Groove:
+      return "\\brdrengrave";
+    case QTextFrameFormat::BorderStyle_Ridge:
+      return "\\brdremboss";
+    case QTextFrameFormat::BorderStyle_Inset:
+      return "\\brdrinset";
+    case QTextFrameFormat::BorderStyle_Outset:
+      return "\\brdroutset";
+    default:
+      return "\\brdrs";
+  }
+}
+
+// The column widths in twips: fixed widths as they are, percentages of the
+// table's width (or of the text width), the rest shared by the others.
+QList<int> columnTwips(const QTextTable& table) {
+  const QTextTableFormat tf = table.format();
+  const QList<QTextLength> constraints = tf.columnWidthConstraints();
+  int total = kTextWidthTwips;
+  if (tf.width().type() == QTextLength::FixedLength && tf.width().rawValue() > 0) total = twips(tf.width().rawValue());
+  if (tf.width().type() == QTextLength::PercentageLength && tf.width().rawValue() > 0)
+    total = qRound(kTextWidthTwips * std::min<qreal>(tf.width().rawValue(), 100) / 100);
+  QList<int> widths(table.columns(), -1);
+  int used = 0, open = 0;
+  for (int c = 0; c < table.columns(); ++c) {
+    const QTextLength l = constraints.value(c);
+    if (l.type() == QTextLength::FixedLength) widths[c] = std::max(1, twips(l.rawValue()));
+    if (l.type() == QTextLength::PercentageLength) widths[c] = std::max(1, qRound(total * l.rawValue() / 100));
+    if (widths[c] < 0)
+      ++open;
+    else
+      used += widths[c];
+  }
+  const int share = open ? std::max(kMinColumnTwips, (total - used) / open) : 0;
+  for (int& w : widths)
+    if (w < 0) w = share;
+  return widths;
+}
+
 class Writer {
  public:
   explicit Writer(const QTextDocument& doc) : doc_(doc) {}
@@ -109,7 +167,11 @@ class Writer {
   int colorIndex(const QColor& c);
   void writeHeader(QString& head);
   void writeListTable(QString& head);
-  void writeBlock(const QTextBlock& block);
+  void writeItems(const std::vector<FrameItem>& items, int level);
+  void writeTable(const QTextTable& table, int level);
+  QString rowDefinition(const QTextTable& table, int row, const QList<int>& widths);
+  void writeBorder(QString& def, int side, const CellBorder& b);
+  void writeBlock(const QTextBlock& block, int level, QLatin1String end);
   void writeListMarks(const QTextBlock& block, QTextList* list);
   void writeFragment(const QTextFragment& fragment);
   void writeImage(const QTextImageFormat& f);
@@ -166,6 +228,22 @@ int Writer::colorIndex(const QColor& c) {
 }
 
 void Writer::collect() {
+  forEachTable(doc_.rootFrame(), [this](QTextTable* table) {
+    const QTextTableFormat tf = table->format();
+    if (tf.border() > 0 && tf.borderBrush().style() != Qt::NoBrush) colorIndex(tf.borderBrush().color());
+    for (int r = 0; r < table->rows(); ++r) {
+      for (int c = 0; c < table->columns(); ++c) {
+        const QTextTableCell cell = table->cellAt(r, c);
+        if (cell.row() != r || cell.column() != c) continue;
+        const QTextTableCellFormat f = cell.format().toTableCellFormat();
+        for (int side = 0; side < 4; ++side)
+          if (const CellBorder b = cellBorder(*table, f, side); b.width > 0 && b.brush.style() != Qt::NoBrush)
+            colorIndex(b.brush.color());
+        if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
+          colorIndex(f.background().color());
+      }
+    }
+  });
   defaultFamily_ = doc_.defaultFont().family();
   fontIndex(defaultFamily_, 0);
   fonts_[0].alt = doc_.defaultFont().families().value(1);
@@ -258,10 +336,94 @@ void Writer::writeListMarks(const QTextBlock& block, QTextList* list) {
               .arg(QLatin1String(pnStyleOf(style)));
 }
 
-void Writer::writeBlock(const QTextBlock& block) {
+void Writer::writeItems(const std::vector<FrameItem>& items, int level) {
+  const QLatin1String cellEnd(level > 1 ? "\\nestcell" : "\\cell");
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].table) {
+      writeTable(*items[i].table, level + 1);
+      continue;
+    }
+    if (isTableLead(items, i)) continue;
+    if (level == 0 || i + 1 < items.size()) {
+      writeBlock(items[i].block, level, QLatin1String("\\par"));
+    } else if (i > 0 && !items[i - 1].table && items[i].block.length() == 1) {
+      // \cell right after a \par ends no paragraph of its own: an empty last
+      // paragraph is ended by \par too.
+      writeBlock(items[i].block, level, QLatin1String(level > 1 ? "\\par\\nestcell" : "\\par\\cell"));
+    } else {
+      writeBlock(items[i].block, level, cellEnd);
+    }
+  }
+  if (level > 0 && (items.empty() || items.back().table))
+    out_ += QStringLiteral("\\pard\\intbl%1 %2\r\n")
+                .arg(level > 1 ? QStringLiteral("\\itap%1").arg(level) : QString(), cellEnd);
+}
+
+void Writer::writeBorder(QString& def, int side, const CellBorder& b) {
+  static constexpr const char* kSide[] = {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"};
+  if (b.width <= 0 || b.style == QTextFrameFormat::BorderStyle_None) return;
+  def += QLatin1String(kSide[side]);
+  def += QLatin1String(borderWord(b.style));
+  def += QStringLiteral("\\brdrw%1").arg(std::clamp(twips(b.width), 1, 1000));
+  if (b.brush.style() != Qt::NoBrush) def += QStringLiteral("\\brdrcf%1").arg(colorIndex(b.brush.color()));
+}
+
+// \trowd and the row's cells: a cell spanning columns as a first cell
+// (\clmgf) and merged ones (\clmrg), one spanning rows as a first cell
+// (\clvmgf) above merged ones (\clvmrg), so every row has every column.
+QString Writer::rowDefinition(const QTextTable& table, int row, const QList<int>& widths) {
+  const QTextTableFormat tf = table.format();
+  int x = twips(tf.leftMargin());
+  QString def = QStringLiteral("\\trowd\\trgaph%1\\trleft%2").arg(twips(tf.cellPadding())).arg(x);
+  const Qt::Alignment align = tf.alignment() & Qt::AlignHorizontal_Mask;
+  if (align & Qt::AlignHCenter) def += QLatin1String("\\trqc");
+  if (align & (Qt::AlignRight | Qt::AlignTrailing)) def += QLatin1String("\\trqr");
+  for (int c = 0; c < table.columns(); ++c) {
+    const QTextTableCell cell = table.cellAt(row, c);
+    if (cell.rowSpan() > 1) def += QLatin1String(cell.row() == row ? "\\clvmgf" : "\\clvmrg");
+    if (cell.columnSpan() > 1) def += QLatin1String(cell.column() == c ? "\\clmgf" : "\\clmrg");
+    const QTextTableCellFormat f = cell.format().toTableCellFormat();
+    const QTextCharFormat::VerticalAlignment valign = f.verticalAlignment();
+    if (valign == QTextCharFormat::AlignMiddle) def += QLatin1String("\\clvertalc");
+    if (valign == QTextCharFormat::AlignBottom) def += QLatin1String("\\clvertalb");
+    for (int side = 0; side < 4; ++side) writeBorder(def, side, cellBorder(table, f, side));
+    if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
+      def += QStringLiteral("\\clcbpat%1").arg(colorIndex(f.background().color()));
+    x += widths.value(c);
+    def += QStringLiteral("\\cellx%1").arg(x);
+  }
+  return def;
+}
+
+void Writer::writeTable(const QTextTable& table, int level) {
+  const QList<int> widths = columnTwips(table);
+  const QString pard =
+      QStringLiteral("\\pard\\intbl%1 ").arg(level > 1 ? QStringLiteral("\\itap%1").arg(level) : QString());
+  const QLatin1String cellEnd(level > 1 ? "\\nestcell" : "\\cell");
+  for (int r = 0; r < table.rows(); ++r) {
+    const QString def = rowDefinition(table, r, widths);
+    if (level == 1) out_ += def + QLatin1String("\r\n");
+    for (int c = 0; c < table.columns(); ++c) {
+      const QTextTableCell cell = table.cellAt(r, c);
+      if (cell.row() != r || cell.column() != c) {
+        out_ += pard + cellEnd + QLatin1String("\r\n");
+        continue;
+      }
+      writeItems(frameItems(cell.begin()), level);
+    }
+    if (level == 1)
+      out_ += QLatin1String("\\row\r\n");
+    else
+      out_ += QLatin1String("{\\*\\nesttableprops") + def + QLatin1String("\\nestrow}{\\nonesttables\\par}\r\n");
+  }
+}
+
+void Writer::writeBlock(const QTextBlock& block, int level, QLatin1String end) {
   const QTextBlockFormat f = block.blockFormat();
   QTextList* list = block.textList();
   out_ += QLatin1String("\\pard");
+  if (level > 0) out_ += QLatin1String("\\intbl");
+  if (level > 1) out_ += QStringLiteral("\\itap%1").arg(level);
   // The fallback numbering first: LibreOffice takes whichever of \pn and \ls comes last.
   if (list) writeListMarks(block, list);
   qreal left = f.leftMargin();
@@ -297,7 +459,8 @@ void Writer::writeBlock(const QTextBlock& block) {
   }
   out_ += u' ';  // ends the last control word
   for (auto it = block.begin(); !it.atEnd(); ++it) writeFragment(it.fragment());
-  out_ += QLatin1String("\\par\r\n");
+  out_ += end;
+  out_ += QLatin1String("\r\n");
 }
 
 void Writer::writeFragment(const QTextFragment& fragment) {
@@ -341,6 +504,9 @@ void Writer::writeImage(const QTextImageFormat& f) {
   image.save(&buffer, "PNG");
   const qreal w = f.width() > 0 ? f.width() : image.width();
   const qreal h = f.height() > 0 ? f.height() : image.height();
+  // A picture's font size sets the height of its line.
+  const bool sized = f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0;
+  if (sized) out_ += QStringLiteral("{\\fs%1").arg(qRound(f.fontPointSize() * 2));
   out_ += QStringLiteral("{\\pict\\pngblip\\picw%1\\pich%2\\picwgoal%3\\pichgoal%4\r\n")
               .arg(image.width())
               .arg(image.height())
@@ -351,7 +517,7 @@ void Writer::writeImage(const QTextImageFormat& f) {
     out_ += QLatin1String(hex.mid(i, 128));
     out_ += QLatin1String("\r\n");
   }
-  out_ += u'}';
+  out_ += QLatin1String(sized ? "}}" : "}");
 }
 
 void Writer::writeText(QStringView text, bool unicodeOnly) {
@@ -380,7 +546,11 @@ void Writer::writeText(QStringView text, bool unicodeOnly) {
 QString Writer::run() {
   collect();
   out_.reserve(doc_.characterCount() * 2 + 1024);
-  for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next()) writeBlock(b);
+  // Text without a size of its own has the document's default size; RTF's is 12 points.
+  const QFont font = doc_.defaultFont();
+  const qreal points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
+  out_ += QStringLiteral("\\fs%1\r\n").arg(std::max(2, qRound(points * 2)));
+  writeItems(frameItems(doc_.rootFrame()->begin()), 0);
   out_ += u'}';
   QString head;
   writeHeader(head);

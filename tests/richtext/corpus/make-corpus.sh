@@ -6,10 +6,11 @@ set -eu
 cd "$(dirname "$0")"
 profile="file:///tmp/vs-corpus-lo-$$"
 soffice -env:UserInstallation="$profile" --headless --infilter="HTML (StarWriter)" \
-  --convert-to 'rtf:Rich Text Format' --outdir . src/styles.html src/align.html src/lists.html src/unicode.html src/starts.html
+  --convert-to 'rtf:Rich Text Format' --outdir . src/styles.html src/align.html src/lists.html src/unicode.html src/starts.html \
+  src/tables.html
 soffice -env:UserInstallation="$profile" --headless --infilter="Text (encoded):UTF8" \
   --convert-to 'rtf:Rich Text Format' --outdir . src/plain.txt
-for f in styles lists; do
+for f in styles lists tables; do
   pandoc -s -f markdown -t rtf "src/$f.md" -o "pandoc-$f.rtf"
 done
 rm -rf "/tmp/vs-corpus-lo-$$"
