@@ -272,6 +272,42 @@ class TestPrintPNotas : public QObject {
     QVERIFY(!NotesFixture::visible<report::PreviewWindow>());
   }
 
+  // E&xit from the frame while a list's report waits in its output choice,
+  // its walk or its preview: the report ends first (nothing is printed),
+  // then the list and the frame close.
+  void exitWhileAReportRuns_data() {
+    QTest::addColumn<int>("stage");  // 0 output choice, 1 preview
+    QTest::newRow("output choice open") << 0;
+    QTest::newRow("preview open") << 1;
+  }
+  void exitWhileAReportRuns() {
+    QFETCH(int, stage);
+    f->addNote({"Genesis", 1, "1", "In the beginning", {}});
+    StoreContext first(f->env.store, f->sink);
+    Frame frame(f->env, &first);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    frame.barAction(QStringLiteral("&Bible Notes"))->trigger();
+    QPointer<ListWindow> list = NotesFixture::window<ListWindow>("BrowsePNotas");
+    QVERIFY(list);
+    QTest::mouseClick(list->findChild<QPushButton*>(notes::kPrintButton), Qt::LeftButton);
+    QPointer<report::OutputChoice> choice = NotesFixture::visible<report::OutputChoice>();
+    QVERIFY(choice);
+    if (stage == 1) {
+      choice->pdfButton()->click();
+      choice->okButton()->click();
+      QTRY_VERIFY(NotesFixture::visible<report::PreviewWindow>());
+    }
+    frame.close();
+    QTRY_VERIFY(!frame.isVisible());
+    QTRY_VERIFY(list.isNull() || !list->isVisible());
+    QVERIFY(!NotesFixture::visible<report::OutputChoice>());
+    QVERIFY(!NotesFixture::visible<report::ProgressWindow>());
+    QVERIFY(!NotesFixture::visible<report::PreviewWindow>());
+    QTest::qWait(300);  // the walk's timer would tick here
+    QVERIFY(f->dialogs.shown.isEmpty());
+  }
+
   // Menu -> list -> Insert -> OT lookup -> OK -> the list on the new note
   // with its formatted text in the pane -> Print Selected Topic -> PDF.
   void typicalRequest() {

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include "ReportWorld.h"
 #include "data/Fields.h"
@@ -12,6 +14,7 @@
 #include "shell/report/ProcessProcedure.h"
 #include "shell/report/ProgressWindow.h"
 #include "shell/windows/Procedures.h"
+#include "shell/windows/WindowHost.h"
 #include "support/Scripted.h"
 
 using namespace vs;
@@ -25,6 +28,7 @@ struct Seen {
   QList<qint64> visited;                    // record numbers, in the order visited
   qint64 taggedByOthers = 0;                // the most tagged contacts another context saw during the run
   int cancelAt = 0;                         // press Cancel when this many contacts were visited
+  int delayMs = 0;                          // time each contact takes
   std::unique_ptr<sql::Connection> holder;  // another writer, let go at the first contact
   StoreContext* other = nullptr;
 } seen;
@@ -39,6 +43,7 @@ qint64 taggedIn(StoreContext& ctx) {
 // Tags a contact whose tag is blank; any other tag stays.
 void tagOne(Context& ctx, FileManager& file) {
   seen.holder.reset();
+  if (seen.delayMs) QThread::msleep(seen.delayMs);
   seen.visited << file.record().number(COT::RecNumber);
   if (seen.other) seen.taggedByOthers = qMax(seen.taggedByOthers, taggedIn(*seen.other));
   if (file.record().text(COT::Tag).isEmpty()) {
@@ -140,6 +145,32 @@ class TestProcessProcedure : public QObject {
                                                          : QString();
       QCOMPARE(contacts.record().text(COT::Tag), want);
     }
+  }
+
+  // The calling window closing while the process runs (the frame's E&xit):
+  // its progress window closes with it and the run ends there, committed,
+  // before the caller is gone; nothing is walked afterwards.
+  void closingTheCallerEndsTheRun() {
+    seen.delayMs = 2;  // several ticks
+    QWidget caller;
+    WindowHost::registerWindow(&caller, &w_->ctx);
+    caller.show();
+    bool done = false;
+    Procedures::call(w_->ctx, QStringLiteral("TagEveryone"), &caller, {}, [&done] { done = true; });
+    QTRY_VERIFY(seen.visited.size() > 0);
+    QVERIFY(!done);
+    QVERIFY(WindowHost::closeCallees(&caller));
+    QVERIFY(done);
+    QCOMPARE(int(w_->ctx.callResponse), int(Response::Cancelled));
+    QVERIFY(caller.isEnabled());
+    const qsizetype visited = seen.visited.size();
+    QVERIFY(visited < kContacts);
+    QTest::qWait(300);
+    QCOMPARE(seen.visited.size(), visited);
+    StoreContext other(StoreConfig{w_->dir.path(), QString(), 2000}, w_->sink);
+    FileManager& contacts = other.file(FileId::Contacts);
+    QVERIFY(contacts.fetchRecord(2));  // visited first: its tag was committed
+    QCOMPARE(contacts.record().text(COT::Tag), QStringLiteral(">"));
   }
 };
 

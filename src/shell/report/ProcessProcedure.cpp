@@ -12,6 +12,7 @@
 #include "shell/report/RecordWalk.h"
 #include "shell/report/ReportRun.h"
 #include "shell/windows/Procedures.h"
+#include "shell/windows/WindowHost.h"
 
 namespace vs {
 
@@ -55,7 +56,15 @@ class ProcessRun : public QObject {
     window_->setPercentSuffix(config_.percentSuffix);
     window_->setCancelTip(config_.cancelTip);
     window_->restoreFrom(ctx.ini(), config_.procedure);
-    connect(window_, &report::ProgressWindow::cancelled, this, [this] { cancelled_ = true; });
+    // The window belongs to the caller's context, so closing the caller (the
+    // frame's E&xit) closes it first. A cancel between two batches ends the
+    // run at once, keeping what was done, so the caller never closes under a
+    // running process; during a batch it ends the run when the batch is done.
+    WindowHost::registerWindow(window_, &call_.context);
+    connect(window_, &report::ProgressWindow::cancelled, this, [this] {
+      cancelled_ = true;
+      if (!inTick_) end(true);
+    });
     window_->show();
     timer_.start();
   }
@@ -63,6 +72,11 @@ class ProcessRun : public QObject {
  private:
   void tick() {
     if (cancelled_) return end(true);
+    inTick_ = true;
+    struct Leave {
+      bool& flag;
+      ~Leave() { flag = false; }
+    } leave{inTick_};
     QElapsedTimer clock;
     clock.start();
     bool atEnd = false;
@@ -126,6 +140,7 @@ class ProcessRun : public QObject {
   QPointer<report::ProgressWindow> window_;
   qint64 passed_ = 0;
   bool opened_ = false, started_ = false, cancelled_ = false, ended_ = false, inTransaction_ = false;
+  bool inTick_ = false;  // a batch is being walked
 };
 
 std::map<QString, ProcessConfig>& processes() {

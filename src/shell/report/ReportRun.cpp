@@ -12,6 +12,7 @@
 #include "shell/report/PdfOutput.h"
 #include "shell/report/PreviewWindow.h"
 #include "shell/report/ProgressWindow.h"
+#include "shell/windows/WindowHost.h"
 #include "shell/windows/WindowState.h"
 
 namespace vs::report {
@@ -132,10 +133,14 @@ void ReportRun::begin() {
   }
   job_.streamPages([pages = pages_](const Page& page) { pages->add(page); });
   progress_ = new ProgressWindow(config_.progressCaption, windowOwner(call_.context));
+  // The report's windows belong to the calling window's context, so closing
+  // that window (the frame's E&xit) closes them first and ends the report.
+  WindowHost::registerWindow(progress_, &call_.context);
   progress_->restoreFrom(call_.context.ini(), config_.procedure);
   connect(progress_, &ProgressWindow::cancelled, this, &ReportRun::end);
   progress_->show();
   choice_ = new OutputChoice(progress_);
+  WindowHost::registerWindow(choice_, &call_.context);
   connect(choice_, &OutputChoice::chosen, this, &ReportRun::walk);
   connect(choice_, &OutputChoice::cancelled, this, &ReportRun::end);
   choice_->show();
@@ -182,6 +187,7 @@ void ReportRun::walkEnded() {
   progress_->saveTo(call_.context.ini(), config_.procedure);
   progress_->finish();
   preview_ = new PreviewWindow(pages_, QStringLiteral("Save As PDF"), windowOwner(call_.context));
+  WindowHost::registerWindow(preview_, &call_.context);
   WindowState::restore(call_.context.ini(), kPreviewSection, preview_, true);
   connect(preview_, &PreviewWindow::printRequested, this, &ReportRun::print);
   connect(preview_, &PreviewWindow::saveRequested, this, &ReportRun::save);
