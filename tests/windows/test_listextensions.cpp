@@ -358,12 +358,12 @@ class TestListExtensions : public QObject {
     QCOMPARE(cellColors(list, 1, 2)[0], list->view()->palette().color(QPalette::Active, QPalette::Base));
   }
 
-  // A list in 12-point type in a window of 8 points, on its own colours:
+  // A list in 12-point bold italic type in a window of 8 points, on its own colours:
   // whole rows, the list's background, the column's colours over it.
   void listInItsOwnFontAndColours() {
     ListConfig c = contactsList();
     c.procedure = QStringLiteral("BigList");
-    c.listFont = FontConfig{QStringLiteral("Verdana"), 12};
+    c.listFont = FontConfig{QStringLiteral("Verdana"), 12, true, true};
     c.listColors = ColorConfig{Qt::darkBlue, kPaleCyan, {}, {}};
     Procedures::define(c.procedure, [c](ProcedureCall call) { ListWindow::open(c, call); });
     addContact(QStringLiteral("Adams"), {}, {}, QStringLiteral(">"));
@@ -371,6 +371,9 @@ class TestListExtensions : public QObject {
     ListWindow* list = start(c.procedure);
     QCOMPARE(list->font().pointSize(), 8);
     QCOMPARE(list->view()->font().pointSize(), 12);
+    QVERIFY(list->view()->font().bold());
+    QVERIFY(list->view()->font().italic());
+    QVERIFY(!list->font().bold());
     const int needed = QFontMetrics(list->view()->font()).height();
     QVERIFY2(list->view()->rowHeight(0) >= needed,
              qPrintable(QStringLiteral("%1 < %2").arg(list->view()->rowHeight(0)).arg(needed)));

@@ -29,8 +29,6 @@ namespace vs {
 
 namespace {
 
-QFont fontOf(const FontConfig& f) { return QFont(f.family, f.pointSize); }
-
 bool rowDriven(const ListExtraButton& e) { return e.needsRow || e.shownWhen || e.enabledWhen; }
 
 // Puts a control's own colours into its palette (active and inactive).
@@ -95,7 +93,7 @@ ListWindow::ListWindow(const ListConfig& config, ProcedureCall call)
       config_(config),
       ctx_(call.context),
       call_(std::move(call)),
-      units_(fontOf(config.font)) {
+      units_(fontFrom(config.font)) {
   request_ = ctx_.callRequest;
   ctx_.callRequest = Request::None;
   ctx_.callResponse = Response::None;
@@ -108,7 +106,7 @@ ListWindow::~ListWindow() = default;
 
 void ListWindow::build() {
   setObjectName(config_.procedure);
-  setFont(fontOf(config_.font));
+  setFont(fontFrom(config_.font));
   setWindowTitle(config_.caption);
   // A window without an icon of its own shows the program's.
   if (const QIcon own = WindowHost::icon(config_.icon); !own.isNull()) setWindowIcon(own);
@@ -128,7 +126,7 @@ void ListWindow::build() {
 
   model_ = new BrowseModel(file(), this);
   // Widths and indents are dialog units of the font the cells are drawn in.
-  const QFont cellFont = config_.listFont ? fontOf(*config_.listFont) : font();
+  const QFont cellFont = config_.listFont ? fontFrom(*config_.listFont) : font();
   const DialogUnits cells(cellFont);
   std::vector<BrowseColumn> cols;
   for (const ColumnConfig& c : config_.columns)
@@ -285,7 +283,7 @@ void ListWindow::buildPanes() {
     }
     w->setObjectName(c.field.name());
     w->setToolTip(c.tip);
-    if (c.font) w->setFont(fontOf(*c.font));
+    if (c.font) w->setFont(fontFrom(*c.font));
     applyColors(w, ColorConfig{{}, c.background, {}, {}});
     if (!c.tabStop) w->setFocusPolicy(Qt::ClickFocus);
     resizer_->add(w, units_.rect(c.rect.x, c.rect.y, c.rect.w, c.rect.h), Resize::Grow);
