@@ -43,8 +43,9 @@ bool needsGui(const QString& command) {
   return command == QLatin1String("convert") || command == QLatin1String("print");
 }
 
-// Runs vellumstone-cli-render from this program's folder with the same
-// arguments; returns only when it cannot be started.
+// Runs vellumstone-cli-render with the same arguments: the one beside this
+// program (a build tree), else the installed one in the package's libexec
+// folder; returns only when it cannot be started.
 int becomeRender(char** argv) {
   char self[4096];
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
@@ -53,8 +54,9 @@ int becomeRender(char** argv) {
     return vs::cli::kExitFailed;
   }
   self[n] = '\0';
-  QByteArray render(self);
-  render = render.left(render.lastIndexOf('/') + 1) + "vellumstone-cli-render";
+  const QByteArray bin = QByteArray(self).left(QByteArray(self).lastIndexOf('/') + 1);
+  QByteArray render = bin + "vellumstone-cli-render";
+  if (::access(render.constData(), X_OK) != 0) render = bin + VS_RENDER_DIR_FROM_BIN "/vellumstone-cli-render";
   argv[0] = render.data();
   ::execv(render.constData(), argv);
   vs::cli::printError(QStringLiteral("cannot start %1: %2").arg(QFile::decodeName(render), qt_error_string(errno)));

@@ -51,6 +51,8 @@ QString iniFile(const QString& folder) { return QDir(folder).filePath(QStringLit
 int runProgram(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vellumstone"));
+  // The desktop matches the windows to the installed launcher entry by it.
+  QApplication::setDesktopFileName(QStringLiteral("org.vellumstone.Vellumstone"));
   CloseOnTerminate terminate;
   platform::registerFontSubstitutes();
   registerAllProcedures();

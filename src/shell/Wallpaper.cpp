@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QTransform>
 
+#include "shell/windows/WindowHost.h"
+
 namespace vs {
 
 namespace {
@@ -85,26 +87,6 @@ void WallpaperArea::paintEvent(QPaintEvent* event) {
                QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio));
 }
 
-QIcon programIcon() {
-  QIcon icon;
-  for (int s : {16, 24, 32, 48, 64, 128}) {
-    QPixmap pm(s, s);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF cover(s * 0.18, s * 0.08, s * 0.66, s * 0.84);
-    p.setPen(QPen(QColor(0x3b, 0x1f, 0x0e), std::max(1.0, s / 32.0)));
-    p.setBrush(QColor(0x6b, 0x2d, 0x16));
-    p.drawRoundedRect(cover, s * 0.06, s * 0.06);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xf3, 0xe7, 0xc6));
-    p.drawRect(QRectF(cover.right() - s * 0.06, cover.top() + s * 0.05, s * 0.06, cover.height() - s * 0.1));
-    drawCross(p, QPointF(cover.center().x() - s * 0.03, cover.center().y() - s * 0.04), s * 0.46,
-              QColor(0xe8, 0xc5, 0x5a));
-    p.end();
-    icon.addPixmap(pm);
-  }
-  return icon;
-}
+QIcon programIcon() { return WindowHost::icon(QStringLiteral(":/icons/vellumstone.svg")); }
 
 }  // namespace vs

@@ -22,7 +22,8 @@ class WallpaperArea : public QMdiArea {
 };
 
 // The program icon (the system's "BIBLE1[1].ico"): a closed book with a
-// cross, drawn at the usual icon sizes.
+// cross, from resources/icons/vellumstone.svg, the same picture the desktop
+// shows for the installed program.
 QIcon programIcon();
 
 }  // namespace vs
