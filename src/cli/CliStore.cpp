@@ -3,6 +3,7 @@
 #include <QDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "cli/CliValues.h"
 #include "data/Store.h"
@@ -299,6 +300,18 @@ Answer StderrSink::show(const Message& m) {
 void printError(const QString& text) {
   const QByteArray b = (QStringLiteral("vellumstone-cli: ") + text + QLatin1Char('\n')).toUtf8();
   std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
+}
+
+void keepQtNoticesOffStderr() {
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    const bool qtsOwn = QByteArray(context.category ? context.category : "").startsWith("qt.") ||
+                        text.startsWith(QLatin1String("QStandardPaths:")) ||
+                        text.startsWith(QLatin1String("This plugin does not support"));
+    if (qtsOwn && type != QtFatalMsg) return;
+    const QByteArray b = (text + QLatin1Char('\n')).toUtf8();
+    std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
+    if (type == QtFatalMsg) std::abort();
+  });
 }
 
 bool isStoreCommand(const QString& c) {

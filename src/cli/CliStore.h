@@ -41,4 +41,10 @@ int runStoreCommand(const QString& folder, const QStringList& args);
 // Prints "vellumstone-cli: <text>" to standard error.
 void printError(const QString& text);
 
+// Keeps Qt's own notices (such as "QStandardPaths: XDG_RUNTIME_DIR not set",
+// printed under cron or a service) off standard error, which then carries
+// only the CLI's messages. Warnings of the program's own code still show.
+// Call before the application object is made.
+void keepQtNoticesOffStderr();
+
 }  // namespace vs::cli

@@ -10,6 +10,7 @@
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  vs::cli::keepQtNoticesOffStderr();
   QApplication app(argc, argv);
   QStringList args = QCoreApplication::arguments().mid(1);
   QString folder;

@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
     break;
   }
   if (needsGui(command)) return becomeRender(argv);
+  vs::cli::keepQtNoticesOffStderr();
   QCoreApplication app(argc, argv);
   QStringList args = QCoreApplication::arguments().mid(1);
   QString folder = QDir::currentPath();

@@ -360,6 +360,37 @@ class TestCli : public QObject {
     QCOMPARE(r.err, QString());
     QCOMPARE(QDir(dir_->path()).entryList({QStringLiteral("*.db")}, QDir::Files).size(), 10);
   }
+
+  // Standard error carries the CLI's own messages only, also where no
+  // desktop session set XDG_RUNTIME_DIR (cron, a service): Qt's notices
+  // about it stay off it.
+  void stderrHoldsOnlyOurMessages() {
+    QFile in(dir_->file(QStringLiteral("in.txt")));
+    QVERIFY(in.open(QIODevice::WriteOnly));
+    in.write("In the beginning");
+    in.close();
+    ok({"add", "PNotas", "PNO:Book=Genesis"});
+    const QList<QStringList> commands = {
+        {QStringLiteral("convert"), in.fileName(), dir_->file(QStringLiteral("out.rtf"))},
+        {QStringLiteral("--dir"), dir_->path(), QStringLiteral("print"), QStringLiteral("PrintPersonalBibleNotes"),
+         QStringLiteral("1"), QStringLiteral("--pdf"), dir_->file(QStringLiteral("note.pdf"))},
+        {QStringLiteral("--dir"), dir_->path(), QStringLiteral("files")},
+    };
+    for (const QStringList& args : commands) {
+      QProcess p;
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+      env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+      p.setProcessEnvironment(env);
+      p.start(vs::test::cliPath(), args);
+      QVERIFY(p.waitForFinished(60000));
+      QCOMPARE(p.exitCode(), 0);
+      QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());
+    }
+    const vs::test::CliResult bad = cli({"get", "PNotas", "99"});
+    QVERIFY(bad.exitCode != 0);
+    QVERIFY2(bad.err.startsWith(QStringLiteral("Record Retrieval Error")), qPrintable(bad.err));
+  }
 };
 
 QTEST_GUILESS_MAIN(TestCli)
