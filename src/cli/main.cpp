@@ -16,26 +16,12 @@
 
 #include "cli/CliStore.h"
 #include "cli/CliValues.h"
+#include "cli/Help.h"
 
 namespace {
 
-const char kUsage[] =
-    "usage: vellumstone-cli [--dir DIR] COMMAND ...\n"
-    "  files\n"
-    "  add FILE FIELD=VALUE...          prints the new record number\n"
-    "  get FILE RECNO                   one JSON object keyed by prefixed field name\n"
-    "  set FILE RECNO FIELD=VALUE...\n"
-    "  delete FILE RECNO\n"
-    "  list FILE [--key KEY|none] [--from VALUE] [--limit N] [--format jsonl|csv]\n"
-    "  check [FILE...]                  opens as the program does: creates, recovers, rebuilds keys\n"
-    "  convert IN OUT                   rich text between .rtf, .html and .txt\n"
-    "  print PROCEDURE [ARG...] --pdf FILE   a report written to a PDF file\n"
-    "FILE is a label, FIELD a prefixed name (PNO:Book), both in any case; dates are YYYY/MM/DD\n"
-    "(blank for none); VALUE @path reads the value from a file, @@text is the value @text. A value\n"
-    "the field cannot hold as it is (out of range, too long, not UTF-8) is refused, never cut.\n";
-
 int usage() {
-  std::fputs(kUsage, stderr);
+  std::fputs(vs::cli::usageText().toUtf8().constData(), stderr);
   return vs::cli::kExitUsage;
 }
 
@@ -74,15 +60,23 @@ int main(int argc, char** argv) {
       return vs::cli::kExitUsage;
     }
   }
-  QString command;
+  // The arguments after the leading --dir options: the command and its own.
+  QStringList rest;
   for (int i = 1; i < argc; ++i) {
-    const QString a = QString::fromLocal8Bit(argv[i]);
-    if (a == QLatin1String("--dir")) {
+    const QString a = QString::fromUtf8(argv[i]);
+    if (rest.isEmpty() && a == QLatin1String("--dir")) {
       ++i;
       continue;
     }
-    command = a;
-    break;
+    rest << a;
+  }
+  const QString command = rest.value(0);
+  // Help and version need no application object; a command without an
+  // entry in the documentation's table does not run.
+  if (const int rc = vs::cli::runHelpCommand(rest); rc >= 0) return rc;
+  if (!command.isEmpty() && !vs::cli::findCommandDoc(command)) {
+    vs::cli::printError(QStringLiteral("unknown command %1").arg(command));
+    return usage();
   }
   if (needsGui(command)) return becomeRender(argv);
   vs::cli::keepQtNoticesOffStderr();
@@ -96,10 +90,6 @@ int main(int argc, char** argv) {
   }
   if (args.isEmpty()) return usage();
   const QString& cmd = args.front();
-  if (cmd == QLatin1String("--help") || cmd == QLatin1String("-h") || cmd == QLatin1String("help")) {
-    std::fputs(kUsage, stdout);
-    return vs::cli::kExitOk;
-  }
   if (vs::cli::isStoreCommand(cmd)) {
     if (!QFileInfo(folder).isDir()) {
       vs::cli::printError(QStringLiteral("no folder %1").arg(folder));

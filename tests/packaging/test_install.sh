@@ -16,7 +16,8 @@ ID=org.vellumstone.Vellumstone
 for f in bin/vellumstone bin/vellumstone-cli libexec/vellumstone/vellumstone-cli-render; do
   [ -x "$PREFIX/$f" ] || fail "$f is not installed as a program"
 done
-for f in share/applications/$ID.desktop share/metainfo/$ID.metainfo.xml share/icons/hicolor/scalable/apps/$ID.svg; do
+for f in share/applications/$ID.desktop share/metainfo/$ID.metainfo.xml share/icons/hicolor/scalable/apps/$ID.svg \
+  share/man/man1/vellumstone-cli.1.gz share/bash-completion/completions/vellumstone-cli; do
   [ -s "$PREFIX/$f" ] || fail "$f is missing"
 done
 for size in 16 24 32 48 64 128 256; do
@@ -48,7 +49,7 @@ DEB=$(ls "$TMP"/pkg/vellumstone_*.deb)
 contents=$(dpkg-deb -c "$DEB" | awk '{print $6}')
 for f in ./usr/bin/vellumstone ./usr/bin/vellumstone-cli ./usr/libexec/vellumstone/vellumstone-cli-render \
   ./usr/share/applications/$ID.desktop ./usr/share/metainfo/$ID.metainfo.xml \
-  ./usr/share/icons/hicolor/48x48/apps/$ID.png; do
+  ./usr/share/icons/hicolor/48x48/apps/$ID.png ./usr/share/man/man1/vellumstone-cli.1.gz; do
   grep -qxF "$f" <<<"$contents" || fail "the package lacks $f"
 done
 depends=$(dpkg-deb -f "$DEB" Depends)
