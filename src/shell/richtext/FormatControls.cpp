@@ -1,6 +1,7 @@
 #include "shell/richtext/FormatControls.h"
 
 #include <QBrush>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -231,11 +232,14 @@ QPixmap drawnPixmap(C c, QColor ink) {
   return pm;
 }
 
+// In the desktop palette's button text colours, so the glyphs stay visible
+// on a dark palette as on a light one.
 QIcon drawnIcon(C c) {
-  const QPixmap normal = drawnPixmap(c, QColor(40, 40, 40));
+  const QPalette palette = QGuiApplication::palette();
+  const QPixmap normal = drawnPixmap(c, palette.color(QPalette::Active, QPalette::ButtonText));
   if (normal.isNull()) return QIcon();
   QIcon icon(normal);
-  icon.addPixmap(drawnPixmap(c, QColor(170, 170, 170)), QIcon::Disabled);
+  icon.addPixmap(drawnPixmap(c, palette.color(QPalette::Disabled, QPalette::ButtonText)), QIcon::Disabled);
   return icon;
 }
 

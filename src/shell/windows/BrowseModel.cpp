@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "data/Pictures.h"
+#include "shell/windows/ControlLooks.h"
 
 namespace vs {
 
@@ -403,11 +404,14 @@ QVariant BrowseModel::data(const QModelIndex& index, int role) const {
     case kIndentRole:
       return c.indent;
     case Qt::ForegroundRole:
-      return colorOrNothing(c.colors.text);
+      return colorOrNothing(
+          c.colors.text.isValid() || !c.colors.background.isValid() ? c.colors.text : readableOn(c.colors.background));
     case Qt::BackgroundRole:
       return colorOrNothing(c.colors.background);
     case kSelectedTextRole:
-      return colorOrNothing(c.colors.selectedText);
+      return colorOrNothing(c.colors.selectedText.isValid() || !c.colors.selectedBackground.isValid()
+                                ? c.colors.selectedText
+                                : readableOn(c.colors.selectedBackground));
     case kSelectedBackgroundRole:
       return colorOrNothing(c.colors.selectedBackground);
     default:

@@ -51,6 +51,7 @@ void CardWindow::build() {
   if (config_.background.isValid()) {
     QPalette p = palette();
     p.setColor(QPalette::Window, config_.background);
+    p.setColor(QPalette::WindowText, readableOn(config_.background));
     setPalette(p);
     setAutoFillBackground(true);
   }

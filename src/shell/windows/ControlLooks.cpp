@@ -8,6 +8,7 @@
 #include <QMovie>
 #include <QPushButton>
 #include <QStatusTipEvent>
+#include <cmath>
 
 namespace vs {
 
@@ -51,10 +52,26 @@ QFont fontFrom(const FontConfig& f) {
   return font;
 }
 
+QColor readableOn(const QColor& background) {
+  // Relative luminance as WCAG defines it; the contrast with black is higher
+  // than with white above about 0.18.
+  auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  const double l = 0.2126 * channel(background.redF()) + 0.7152 * channel(background.greenF()) +
+                   0.0722 * channel(background.blueF());
+  return l > 0.179 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+ColorConfig withReadableText(ColorConfig c) {
+  if (c.background.isValid() && !c.text.isValid()) c.text = readableOn(c.background);
+  if (c.selectedBackground.isValid() && !c.selectedText.isValid()) c.selectedText = readableOn(c.selectedBackground);
+  return c;
+}
+
 void applyLook(QWidget* w, const LookConfig& look) {
   if (look.font) w->setFont(fontFrom(*look.font));
-  const QColor& text = look.colors.text;
-  const QColor& background = look.colors.background;
+  const ColorConfig colors = withReadableText(look.colors);
+  const QColor& text = colors.text;
+  const QColor& background = colors.background;
   if (!text.isValid() && !background.isValid()) return;
   QPalette p = w->palette();
   if (text.isValid()) {
@@ -103,7 +120,10 @@ void styleButton(QPushButton* b, const ButtonConfig& c) {
   if (c.color.isValid() || c.textColor.isValid()) {
     QPalette p = b->palette();
     if (c.color.isValid()) p.setColor(QPalette::Button, c.color);
-    if (c.textColor.isValid()) p.setColor(QPalette::ButtonText, c.textColor);
+    if (c.textColor.isValid())
+      p.setColor(QPalette::ButtonText, c.textColor);
+    else
+      p.setColor(QPalette::ButtonText, readableOn(c.color));
     b->setPalette(p);
   }
 }

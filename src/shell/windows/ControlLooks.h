@@ -13,6 +13,7 @@
 // button by the keyboard clears it again.
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QString>
 
@@ -25,6 +26,13 @@ class QWidget;
 namespace vs {
 
 QFont fontFrom(const FontConfig& font);
+// Black or white, whichever reads better on `background`. Where a design
+// fixes a background and leaves the text to the desktop's palette, the text
+// takes this colour, so a dark palette's light text never lands on a pale
+// background.
+QColor readableOn(const QColor& background);
+// The colours with a text colour for each fixed background that has none.
+ColorConfig withReadableText(ColorConfig colors);
 void applyLook(QWidget* widget, const LookConfig& look);
 QLabel* makeText(QWidget* parent, const TextConfig& text, const QString& shown);
 QLabel* makePicture(QWidget* parent, const PictureConfig& picture);

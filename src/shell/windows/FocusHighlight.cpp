@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QTextEdit>
 
+#include "shell/windows/ControlLooks.h"
 #include "shell/windows/DialogUnits.h"
 
 namespace vs {
@@ -95,6 +96,8 @@ void FocusHighlighter::apply(QWidget* w) {
     p.setColor(QPalette::Base, bg);
     p.setColor(QPalette::Window, bg);
     p.setColor(QPalette::Button, bg);
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+      p.setColor(role, readableOn(bg));
     w->setPalette(p);
     if (qobject_cast<QAbstractButton*>(w)) w->setAutoFillBackground(true);
     QFont f = w->font();

@@ -32,7 +32,8 @@ namespace {
 bool rowDriven(const ListExtraButton& e) { return e.needsRow || e.shownWhen || e.enabledWhen; }
 
 // Puts a control's own colours into its palette (active and inactive).
-void applyColors(QWidget* w, const ColorConfig& c) {
+void applyColors(QWidget* w, const ColorConfig& colors) {
+  const ColorConfig c = withReadableText(colors);
   QPalette p = w->palette();
   for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
     if (c.text.isValid()) p.setColor(g, QPalette::Text, c.text);
