@@ -1,6 +1,9 @@
 #include "cli/CliStore.h"
 
+#include <unistd.h>
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -264,12 +267,39 @@ int cmdCheck(StoreContext& ctx, const QStringList& args) {
   }
   if (files.empty())
     for (const FileDef& d : dictionary()) files.push_back(&d);
+  // On a terminal, a line on standard error says how far the check of a
+  // file has got (a large file takes a while); elsewhere nothing is added.
+  const bool showProgress = ::isatty(STDERR_FILENO);
+  QElapsedTimer sinceStart, sinceShown;
+  bool shown = false;
+  if (showProgress)
+    setCheckProgress([&](FileId file, int step, int steps) {
+      if (shown && sinceShown.isValid() && sinceShown.elapsed() < 100) return;
+      sinceShown.start();
+      shown = true;
+      const QByteArray line = QStringLiteral("\r\033[K%1: checking, step %2 of %3, %4 s")
+                                  .arg(QLatin1String(fileDef(file).label))
+                                  .arg(step)
+                                  .arg(steps)
+                                  .arg(sinceStart.elapsed() / 1000)
+                                  .toUtf8();
+      std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+      std::fflush(stderr);
+    });
   int rc = kExitOk;
   for (const FileDef* d : files) {
+    sinceStart.start();
+    sinceShown.invalidate();
     const Status s = ctx.file(d->id).check();
+    if (shown) {
+      std::fputs("\r\033[K", stderr);
+      std::fflush(stderr);
+      shown = false;
+    }
     out(QString::fromLatin1(d->label) + (s ? QStringLiteral(": ok") : QStringLiteral(": failed")));
     if (!s) rc = kExitFailed;
   }
+  setCheckProgress({});
   return rc;
 }
 

@@ -652,8 +652,50 @@ Status FileStore::checkKeys() {
   return s;
 }
 
+namespace {
+
+CheckProgress& checkProgress() {
+  static CheckProgress p;
+  return p;
+}
+
+// Reports one step of a file's check, and again while it runs: SQLite calls
+// the handler every so many instructions of the step's statement.
+class CheckStep {
+ public:
+  CheckStep(sqlite3* db, FileId file, int step, int steps) : db_(db), file_(file), step_(step), steps_(steps) {
+    if (!checkProgress()) return;
+    checkProgress()(file_, step_, steps_);
+    sqlite3_progress_handler(db_, kInstructions, &CheckStep::beat, this);
+  }
+  ~CheckStep() {
+    if (checkProgress()) sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+  }
+  CheckStep(const CheckStep&) = delete;
+  CheckStep& operator=(const CheckStep&) = delete;
+
+ private:
+  static constexpr int kInstructions = 1 << 20;
+  static int beat(void* self) {
+    auto* s = static_cast<CheckStep*>(self);
+    checkProgress()(s->file_, s->step_, s->steps_);
+    return 0;  // go on
+  }
+  sqlite3* db_;
+  FileId file_;
+  int step_, steps_;
+};
+
+}  // namespace
+
+void setCheckProgress(CheckProgress progress) { checkProgress() = std::move(progress); }
+
 Status FileStore::checkKeysInSnapshot() {
+  int steps = 2;
+  for (const KeyDef& k : def().keys) steps += k.autoNumber ? 0 : 1;
+  int step = 0;
   {
+    CheckStep progress(db_.db(), def().id, ++step, steps);
     sql::Statement st = db_.prepare(QStringLiteral("PRAGMA quick_check"));
     if (!st) return fromSqlite(db_.extendedError());
     const int rc = st.step();
@@ -665,6 +707,7 @@ Status FileStore::checkKeysInSnapshot() {
   // key's count with the table's.
   qint64 rows = -1;
   {
+    CheckStep progress(db_.db(), def().id, ++step, steps);
     sql::Statement st = db_.prepare(QStringLiteral("SELECT count(*) FROM ") + table() + QStringLiteral(" NOT INDEXED"));
     if (!st) return fromSqlite(db_.extendedError());
     const int rc = st.step();
@@ -673,6 +716,7 @@ Status FileStore::checkKeysInSnapshot() {
   }
   for (const KeyDef& k : def().keys) {
     if (k.autoNumber) continue;
+    CheckStep progress(db_.db(), def().id, ++step, steps);
     // The condition keeps SQLite from counting the table instead of the key.
     sql::Statement st = db_.prepare(QStringLiteral("SELECT count(*) FROM ") + table() + QStringLiteral(" INDEXED BY ") +
                                     quoted(k.name) + QStringLiteral(" WHERE ") + column(k.components.front().field) +

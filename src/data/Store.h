@@ -40,6 +40,7 @@
 #include <QString>
 #include <QVariant>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -65,6 +66,13 @@ struct StoreConfig {
 // Waits until the background checks asked for so far have run; false when
 // timeoutMs passed first.
 bool waitForBackgroundChecks(int timeoutMs);
+
+// Progress of full checks, for a command line that shows it: called at the
+// start of each step of a file's check (step counts from 1 to steps) and
+// again now and then while a long step runs, on the thread that checks.
+// None by default; set it before any check starts.
+using CheckProgress = std::function<void(FileId file, int step, int steps)>;
+void setCheckProgress(CheckProgress progress);
 
 // The owner password of the record files: the environment's
 // VELLUMSTONE_OWNER_PASSWORD, else the built-in setting. Never shown.

@@ -361,6 +361,23 @@ class TestCli : public QObject {
     QCOMPARE(QDir(dir_->path()).entryList({QStringLiteral("*.db")}, QDir::Files).size(), 10);
   }
 
+  // On a terminal check says on standard error how far it has got, and
+  // clears that line before the file's result; off a terminal it says
+  // nothing there (checkCreatesEveryFile).
+  void checkShowsProgressOnATerminal() {
+    ok({"add", "PNotas", "PNO:Book=Ruth"});
+    QProcess p;
+    // script(1) gives the command a terminal of its own.
+    p.start(QStringLiteral("script"),
+            {QStringLiteral("-qec"),
+             vs::test::cliPath() + QStringLiteral(" --dir ") + dir_->path() + QStringLiteral(" check PNotas"),
+             QStringLiteral("/dev/null")});
+    QVERIFY(p.waitForFinished(60000));
+    const QString shown = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(shown.contains(QStringLiteral("PNotas: checking, step 1 of 4")), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("\033[KPNotas: ok")), qPrintable(shown));
+  }
+
   // Standard error carries the CLI's own messages only, also where no
   // desktop session set XDG_RUNTIME_DIR (cron, a service): Qt's notices
   // about it stay off it.
