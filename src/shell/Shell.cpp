@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "events/Events.h"
 #include "notes/Notes.h"
 #include "platform/Dialogs.h"
 #include "platform/DragOption.h"
@@ -16,6 +17,7 @@
 #include "shell/Wallpaper.h"
 #include "shell/windows/Context.h"
 #include "shell/windows/Procedures.h"
+#include "study/Study.h"
 
 namespace vs {
 
@@ -38,6 +40,8 @@ void defineShellProcedures() {
 void registerAllProcedures() {
   defineShellProcedures();
   notes::registerProcedures();
+  study::registerProcedures();
+  events::registerProcedures();
 }
 
 QString workingFolder() {

@@ -72,7 +72,11 @@ DialogWindow::DialogWindow(const DialogConfig& config, ProcedureCall call)
   WindowHost::registerWindow(this, &ctx_);
 }
 
-DialogWindow::~DialogWindow() { closePickers(this); }
+DialogWindow::~DialogWindow() {
+  // A focus change while the widget is being torn down must not reach it.
+  disconnect(qApp, nullptr, this, nullptr);
+  closePickers(this);
+}
 
 void DialogWindow::build() {
   setObjectName(config_.procedure);

@@ -85,6 +85,9 @@ struct LookupConfig {
   FieldRef source;    // the lookup file's field copied back
   bool lockedInView = true;
   bool tabStop = true;  // false: reached by the mouse and the form's own focus moves only
+  // The control the button follows in the focus order (and so where the
+  // focus goes after a completed choice); none: its target.
+  std::optional<FieldRef> after = std::nullopt;
 };
 
 struct FormExtraButton {

@@ -193,7 +193,8 @@ void FormWindow::build() {
     if (!l.tabStop) b->setFocusPolicy(Qt::ClickFocus);
     lookupButtons_.push_back(b);
     // In the focus order just after its control (and earlier buttons).
-    auto at = std::find(focusOrder_.begin(), focusOrder_.end(), target ? target->widget : nullptr);
+    Control* follows = l.after ? controlOf(*l.after) : target;
+    auto at = std::find(focusOrder_.begin(), focusOrder_.end(), follows ? follows->widget : nullptr);
     if (at == focusOrder_.end())
       focusOrder_.push_back(b);
     else {

@@ -1,0 +1,9 @@
+#include "study/Study.h"
+
+#include "study/BStudy.h"
+
+namespace vs::study {
+
+void registerProcedures() { registerBStudy(); }
+
+}  // namespace vs::study
