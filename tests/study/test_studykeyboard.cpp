@@ -1,0 +1,138 @@
+// The study windows' keyboard on a real X server without a window manager:
+// a study typed from the Insert key to OK (the weekday shown as the date is
+// left, "&OK" holding the focus after an NT choice, Return saving), and the
+// notes card closing when the frame takes the keyboard back.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QMdiArea>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "shell/Frame.h"
+#include "shell/windows/CardWindow.h"
+#include "study/BStudy.h"
+#include "study/StudyFixture.h"
+
+using namespace vs;
+using vs::test::StudyFixture;
+
+class TestStudyKeyboard : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<StudyFixture> f;
+  std::unique_ptr<Frame> frame;
+
+  ListWindow* studyList() {
+    frame->barAction(QStringLiteral("&Bible Study"))->trigger();
+    ListWindow* list = StudyFixture::window<ListWindow>(QStringLiteral("BibleStudy"));
+    if (list) (void)QTest::qWaitFor([list] { return QApplication::focusWidget() == list->view(); }, 5000);
+    return list;
+  }
+  static void keys(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+  static void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
+
+ private slots:
+  void init() {
+    f = std::make_unique<StudyFixture>();
+    frame = std::make_unique<Frame>(f->env, nullptr);
+    frame->resize(1300, 850);
+    frame->show();
+    frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+  }
+  void cleanup() {
+    frame->close();
+    frame.reset();
+    f->env.area = nullptr;
+    f.reset();
+  }
+
+  void studyTypedFromTheKeyboard() {
+    f->addBooks(FileId::NTBooks, {"Matthew", "Mark", "Luke", "John"});
+    ListWindow* list = studyList();
+    QVERIFY(list);
+    key(Qt::Key_Insert);
+    FormWindow* form = StudyFixture::window<FormWindow>(QStringLiteral("UpdateBibleStudy"));
+    QVERIFY(form);
+    QTRY_COMPARE(QApplication::focusWidget(), StudyFixture::entry(form, BST::Date));
+    QCOMPARE(StudyFixture::shownText(form, BST::Weekday), QStringLiteral("Sunday"));
+    keys(QStringLiteral("20151224"));
+    key(Qt::Key_Tab);  // to the "..." button
+    QCOMPARE(StudyFixture::shownText(form, BST::Weekday), QStringLiteral("Thursday"));
+    key(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), StudyFixture::entry(form, BST::Book));
+    keys(QStringLiteral("Jon"));
+    key(Qt::Key_Tab);
+    keys(QStringLiteral("3"));
+    key(Qt::Key_Tab);
+    keys(QStringLiteral("16-18"));
+    QTest::mouseClick(StudyFixture::buttonNamed(form, QStringLiteral("nt")), Qt::LeftButton);
+    ListWindow* lookup = StudyFixture::window<ListWindow>(QStringLiteral("NTBookLookup"));
+    QVERIFY(lookup);
+    QTRY_COMPARE(QApplication::focusWidget(), lookup->view());
+    QCOMPARE(StudyFixture::highlighted(lookup), QStringLiteral("Luke"));
+    key(Qt::Key_Return);
+    QTRY_COMPARE(QApplication::focusWidget(), form->okButton());
+    key(Qt::Key_Return);
+    QTRY_VERIFY(list->isEnabled());
+    const RecordBuffer stored = f->stored(BST::File, 1);
+    QCOMPARE(stored.text(BST::Book), QStringLiteral("Luke"));
+    QCOMPARE(stored.text(BST::Weekday), QStringLiteral("Thursday"));
+    QCOMPARE(stored.text(BST::Verses), QStringLiteral("16-18"));
+    QCOMPARE(stored.number(BST::NoieCounter), 0);
+  }
+
+  void cardClosesWhenTheFrameTakesTheKeyboard() {
+    f->addStudy({"2015/12/24", "John", "3", "16", "For God so loved the world"});
+    ListWindow* list = studyList();
+    QVERIFY(list);
+    QTest::mouseClick(StudyFixture::buttonNamed(list, study::kDisplayNotesButton), Qt::LeftButton);
+    QPointer<CardWindow> card = StudyFixture::window<CardWindow>(QStringLiteral("DisplayBibleStudyNotes"));
+    QVERIFY(card);
+    QTRY_COMPARE(QApplication::activeWindow(), card.data());
+    frame->activateWindow();  // as a window manager does on a click into the frame
+    QTRY_VERIFY(!card);
+    QTRY_VERIFY(list->isEnabled());
+  }
+};
+
+// A private X server for this test; the program's windows use it.
+int main(int argc, char** argv) {
+  int fds[2];
+  if (pipe(fds) != 0) return 1;
+  const pid_t xvfb = fork();
+  if (xvfb == 0) {
+    close(fds[0]);
+    const std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1400x900x24", "-nolisten", "tcp",
+           static_cast<char*>(nullptr));
+    std::_Exit(127);
+  }
+  close(fds[1]);
+  char display[32] = {};
+  const ssize_t n = read(fds[0], display, sizeof display - 1);
+  close(fds[0]);
+  if (xvfb < 0 || n <= 0) {
+    std::fputs("test_studykeyboard: Xvfb did not start (scripts/setup installs it)\n", stderr);
+    return 1;
+  }
+  std::string number(display, size_t(n));
+  while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  int code = 0;
+  {
+    QApplication app(argc, argv);
+    TestStudyKeyboard test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    code = QTest::qExec(&test, argc, argv);
+  }
+  kill(xvfb, SIGTERM);
+  waitpid(xvfb, nullptr, 0);
+  return code;
+}
+
+#include "test_studykeyboard.moc"
