@@ -248,6 +248,18 @@ class TestDialogWindow : public QObject {
     QVERIFY(report.runs.isEmpty());
     if (inArea) QTRY_COMPARE(f->env.area->subWindowList().size(), how == QLatin1String("other") ? 1 : 0);
   }
+
+  // A dialog deleted while its entry has the focus: the focus change made
+  // while its widgets go reaches no part of the dialog (the sanitizer
+  // stops the test when it does).
+  void deletedWithTheFocus() {
+    QPointer<DialogWindow> w = start();
+    QVERIFY(w);
+    QCOMPARE(QApplication::focusWidget(), w->entry(QStringLiteral("Loc:StartDate")));
+    delete w.data();
+    QVERIFY(!w);
+    QVERIFY(report.runs.isEmpty());
+  }
 };
 
 QTEST_MAIN(TestDialogWindow)
