@@ -8,7 +8,7 @@ namespace vs::study {
 
 namespace {
 
-const QColor kLookupBlue(0, 0, 255);
+const QColor kLookupBlue(0, 0, 160);
 const QColor kWhite(255, 255, 255);
 
 ControlConfig control(QString prompt, int y, FieldRef field, ControlKind kind, QString picture, DluRect rect) {
