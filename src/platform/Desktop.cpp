@@ -40,8 +40,11 @@ QUrl documentUrl(const QString& absolutePath) {
 }
 
 bool openWithDesktop(const QUrl& url) {
-  // The desktop decides which program a type has; none is a failure.
-  if (!hasAssociation(QMimeDatabase().mimeTypeForFile(url.toLocalFile()).name())) return false;
+  // The desktop decides which program a type (or a URL's scheme) has; none
+  // is a failure.
+  const QString type = url.isLocalFile() ? QMimeDatabase().mimeTypeForFile(url.toLocalFile()).name()
+                                         : QStringLiteral("x-scheme-handler/") + url.scheme();
+  if (!hasAssociation(type)) return false;
   const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
   if (xdgOpen.isEmpty()) return false;
   return QProcess::startDetached(xdgOpen, {url.toString(QUrl::FullyEncoded)});
@@ -58,6 +61,12 @@ int shellOpen(const QString& path) {
       target.isDir() ? QStringLiteral("inode/directory") : QMimeDatabase().mimeTypeForFile(target).name();
   if (type.isEmpty() || type == QLatin1String("application/octet-stream")) return 31;
   if (!currentOpener()(documentUrl(absolute))) return 31;
+  return kShellSuccess;
+}
+
+int shellOpenUrl(const QUrl& url) {
+  if (!url.isValid() || url.scheme().isEmpty()) return 2;
+  if (!currentOpener()(url)) return 31;
   return kShellSuccess;
 }
 

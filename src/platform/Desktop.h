@@ -14,6 +14,10 @@
 // `xdg-open URL` detached (found in PATH); a test may install another opener
 // with ScopedOpener. The opener returns false when nothing could be started
 // (shellOpen then answers 31). Call from the GUI thread.
+//
+// shellOpenUrl() hands a URL that names no file (a "mailto:" message) to the
+// same opener as it is, already percent-encoded by its maker: the desktop's
+// handler for the URL's scheme opens it (31 when there is none).
 #pragma once
 
 #include <QString>
@@ -27,6 +31,7 @@ constexpr int kShellSuccess = 42;
 using UrlOpener = std::function<bool(const QUrl& url)>;
 
 int shellOpen(const QString& path);
+int shellOpenUrl(const QUrl& url);
 
 // The URL shellOpen hands over for an absolute path.
 QUrl documentUrl(const QString& absolutePath);

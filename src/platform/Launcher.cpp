@@ -71,4 +71,6 @@ void launch(QWidget* owner, const QString& path) {
   reportLaunchResult(owner, shellOpen(launcherPath(path)), shown);
 }
 
+void launchUrl(QWidget* owner, const QUrl& url) { reportLaunchResult(owner, shellOpenUrl(url), url.toDisplayString()); }
+
 }  // namespace vs::platform

@@ -7,9 +7,13 @@
 // a box with only OK shows that message, a line break and the path without
 // its trailing spaces (through dialogs().notice, owned by `owner`); results
 // without a message show nothing. The caller learns nothing either way.
+// launchUrl() does the same for a URL that names no file (a "mailto:"
+// message), handed over whole: it is neither cut nor trimmed, and a failure
+// shows the URL as a person reads it.
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 class QWidget;
 
@@ -30,5 +34,6 @@ QString launcherPath(const QString& path);
 void reportLaunchResult(QWidget* owner, int shellResult, const QString& shownPath);
 
 void launch(QWidget* owner, const QString& path);
+void launchUrl(QWidget* owner, const QUrl& url);
 
 }  // namespace vs::platform

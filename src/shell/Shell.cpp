@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "contacts/Contacts.h"
 #include "events/Events.h"
 #include "notes/Notes.h"
 #include "platform/Dialogs.h"
@@ -42,6 +43,7 @@ void registerAllProcedures() {
   notes::registerProcedures();
   study::registerProcedures();
   events::registerProcedures();
+  contacts::registerProcedures();
 }
 
 QString workingFolder() {

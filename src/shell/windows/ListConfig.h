@@ -85,6 +85,10 @@ struct ListKey {
   QKeySequence key;      // Qt::Key_F6
   bool needsRow = true;  // nothing while the list is empty
   std::function<void(ListWindow&)> onKey;
+  // False: onKey gets the row as the list shows it, without the list being
+  // read again first, for a key that reads the highlighted record itself and
+  // must tell when it is gone rather than act on the row read in its place.
+  bool rereadFirst = true;
 };
 
 // A read-only pane beside the list showing one field of the highlighted row

@@ -344,7 +344,7 @@ void ListWindow::runExtra(const ListExtraButton& e, QPushButton* p) {
 
 void ListWindow::runKey(const ListKey& k) {
   if (!isEnabled()) return;  // its form or report has the input
-  rowAgain();
+  if (k.rereadFirst) rowAgain();
   if (k.needsRow && model_->isEmpty()) return;
   if (k.onKey) k.onKey(*this);
 }
