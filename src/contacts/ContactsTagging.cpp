@@ -33,12 +33,27 @@ ProcessConfig tagging(const QString& procedure, const QString& from, const QStri
   p.userText = QString();
   p.percentSuffix = QStringLiteral("% Completed");
   p.transactionWaitMs = 1000;
-  p.perRecord = [from, to](Context&, FileManager& file) {
+  p.perRecord = [from, to](Context& ctx, FileManager& file) {
     RecordBuffer& r = file.record();
     if (r.text(COT::Tag) != from) return;
     r.set(COT::Tag, to);
-    file.update();  // a failure is told by the store; the run goes on
+    // Inside the run's transaction no one else can have changed the record
+    // since the walk read it; without one the store checks.
+    const Status s = file.update(!file.inTransaction());
+    // The store tells every failure but these two, which it leaves to its
+    // caller; the run goes on with the next contact either way.
+    if (s.code() == Status::Changed || s.code() == Status::NotFound) {
+      MessageArgs args;
+      args.file = QString::fromLatin1(file.def().label);
+      args.errorText = s.text();
+      args.procedure = ctx.store().procedure();
+      ctx.sink().show(MsgId::RecordNotUpdated, args);
+    }
   };
+  // Short ticks one after another: the window answers within a few
+  // hundredths of a second and the run does not wait between batches.
+  p.tickBudgetMs = 30;
+  p.followAtOnce = true;
   return p;
 }
 
@@ -53,8 +68,8 @@ void toggleTag(ListWindow& list) {
   RecordBuffer& r = file.record();
   r.set(COT::Tag, r.text(COT::Tag) == kTagged ? QString() : kTagged);
   const Status s = file.update();
-  // Changed is the one failure the store leaves to its caller to tell.
-  if (s.code() == Status::Changed) return tellStale(list, s);
+  // Changed and gone are the failures the store leaves to its caller to tell.
+  if (s.code() == Status::Changed || s.code() == Status::NotFound) return tellStale(list, s);
   // Written or not (the store has said why), the list shows what the file
   // holds, highlighted on the same contact.
   if (!file.fetchRecord(r.number(COT::RecNumber))) return list.reread();

@@ -3,6 +3,7 @@
 // cancelled run keeping what it did, the empty file.
 #include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 
 #include "ContactsFixture.h"
 #include "data/FilterExpression.h"
@@ -109,17 +110,24 @@ class TestContactsTagging : public QObject {
   // Cancel between two batches: the contacts read so far (the first ones in
   // record order) are untagged, the rest still tagged, and that is kept.
   void cancelledUntagAllHalfWay() {
-    const int kContacts = 6000;
+    const int kContacts = 20000;
     addMany(kContacts, QStringLiteral(">"));
     ListWindow* list = f->startList();
     list->findChild<QPushButton*>(QString::fromLatin1(contacts::kUntagAllButton))->click();
-    auto* progress = ContactsFixture::visible<report::ProgressWindow>();
+    QPointer<report::ProgressWindow> progress = ContactsFixture::visible<report::ProgressWindow>();
     QVERIFY(progress);
     QCOMPARE(progress->windowTitle(), QStringLiteral("Processing Records"));
     QCOMPARE(progress->percentText(), QStringLiteral("0% Completed"));
     QCOMPARE(progress->userText(), QString());
-    QTRY_VERIFY(progress->percentText() != QLatin1String("0% Completed"));
-    progress->cancelButton()->click();
+    // Cancel as soon as the first batch is done, before the walk goes on.
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [&] {
+      if (progress && progress->percentText() == QLatin1String("0% Completed")) return;
+      watch.stop();
+      if (progress) progress->cancelButton()->click();
+    });
+    watch.start();
     QTRY_VERIFY_WITH_TIMEOUT(list->isEnabled(), 30000);
 
     Condition tagged;

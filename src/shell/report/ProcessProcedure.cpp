@@ -90,9 +90,12 @@ class ProcessRun : public QObject {
           },
           &atEnd);
       if (!s) return failed(s);
-    } while (!atEnd && !cancelled_ && clock.elapsed() < 60);
+    } while (!atEnd && !cancelled_ && clock.elapsed() < config_.tickBudgetMs);
     window_->setPercent(walk_->percent());
-    if (!atEnd) return;
+    if (!atEnd) {
+      if (config_.followAtOnce) timer_.setInterval(0);
+      return;
+    }
     if (passed_ == 0) {
       MessageArgs args;
       args.procedure = config_.procedure;

@@ -49,6 +49,13 @@ struct ProcessConfig {
   std::function<void(Context&)> onStart;
   std::function<void(Context&, FileManager&)> perRecord;  // the record is in file.record()
   std::function<void(Context&, bool cancelled)> onEnd;
+  // The walk's pace: a tick reads for at most tickBudgetMs before the event
+  // loop has the window again; with followAtOnce the ticks after the first
+  // come as soon as the loop has handled what waits (input, painting,
+  // Cancel) instead of on the 100 ms beat, so a long run is not mostly
+  // spent waiting.
+  int tickBudgetMs = 60;
+  bool followAtOnce = false;
 };
 
 void defineProcess(ProcessConfig config);
