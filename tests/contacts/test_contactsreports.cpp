@@ -3,6 +3,8 @@
 // highlighted contact, no records, the tagged report on a context of its own
 // while the list stays usable, and both through vellumstone-cli.
 #include <QAction>
+#include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -10,6 +12,7 @@
 #include "cli/CliRunner.h"
 #include "platform/Clock.h"
 #include "report/PdfTools.h"
+#include "shell/Frame.h"
 #include "shell/report/OutputChoice.h"
 #include "shell/report/PreviewWindow.h"
 #include "shell/report/ProgressWindow.h"
@@ -165,6 +168,51 @@ class TestContactsReports : public QObject {
     QVERIFY(text.contains("Carter"));
     QVERIFY(!text.contains("Adams"));  // read after the toggle
     QVERIFY(list->isEnabled());
+  }
+
+  // A new user from the frame's menu: two contacts added in the form, both
+  // tagged with F6, the tagged contacts printed to PDF and one e-mail
+  // written to them.
+  void typicalRequest() {
+    StoreContext first(f->env.store, f->sink);
+    Frame frame(f->env, &first);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QAction* menu = frame.barAction(QStringLiteral("&Contacts"));
+    QVERIFY(menu);
+    menu->trigger();
+    ListWindow* list = ContactsFixture::window<ListWindow>(QStringLiteral("Contacts"));
+    QVERIFY(list);
+    QCOMPARE(frame.area()->subWindowList().size(), 1);
+    QCOMPARE(list->context().stackSize(), 25000);
+
+    const QList<QStringList> people{{"Nkosi", "Lindiwe", "lindiwe@example.org"},
+                                    {"Abrahams", "Peter", "p@example.org"}};
+    for (const QStringList& p : people) {
+      QTest::mouseClick(list->findChild<QPushButton*>(QStringLiteral("insert")), Qt::LeftButton);
+      FormWindow* form = ContactsFixture::window<FormWindow>(QStringLiteral("UpdContacts"));
+      QVERIFY(form);
+      QTest::keyClicks(form->findChild<QLineEdit*>(COT::Surname.name()), p[0]);
+      QTest::keyClicks(form->findChild<QLineEdit*>(COT::Name.name()), p[1]);
+      QTest::keyClicks(form->findChild<QLineEdit*>(COT::Email.name()), p[2]);
+      QTest::mouseClick(form->okButton(), Qt::LeftButton);
+      QTRY_VERIFY(list->isEnabled());
+      QCOMPARE(ContactsFixture::highlighted(list, 2), p[0]);
+      QTest::keyClick(list->view(), Qt::Key_F6);
+      QCOMPARE(ContactsFixture::highlighted(list, 1), QStringLiteral(">"));
+    }
+    QCOMPARE(ContactsFixture::shown(list, 2), (QStringList{"Abrahams", "Nkosi"}));
+
+    QTest::mouseClick(list->findChild<QPushButton*>(QString::fromLatin1(contacts::kPrintTaggedButton)), Qt::LeftButton);
+    const QString pdf = f->dir.file("group");
+    choosePdf(pdf);
+    const QString text = pdfText(pdf + QStringLiteral(".PDF"));
+    QVERIFY2(text.startsWith("TAGGED CONTACS Surname: Nkosi Name: Lindiwe"), qPrintable(text));
+    QVERIFY(text.indexOf("Surname: Abrahams") > text.indexOf("Surname: Nkosi"));  // order of entry
+
+    QTest::mouseClick(list->findChild<QPushButton*>(QString::fromLatin1(contacts::kEmailTaggedButton)), Qt::LeftButton);
+    QCOMPARE(f->opened, QList<QUrl>{QUrl(QStringLiteral("mailto:?bcc=lindiwe@example.org,p@example.org"))});
+    frame.close();
   }
 
   void commandLine_data() {
