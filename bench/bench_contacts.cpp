@@ -4,7 +4,8 @@
 // transaction on a copy of the same file, in the same run. The TagAll run
 // also reports the longest the event loop went without turning
 // (max_stall_ms), which is what keeps the progress window and its Cancel
-// button responsive.
+// button responsive. UntagAll over the same untagged file walks every
+// contact and writes none: the reading part of the run.
 //
 // The contacts file is built once (kept in $TMPDIR/vs-bench-contacts between
 // runs); each iteration works on a fresh copy of it, made outside the timing.
@@ -120,7 +121,9 @@ struct Fixture {
 
 Fixture* fixture = nullptr;
 
-void BM_TagAll(benchmark::State& state) {
+// Runs `process` on a fresh copy of the file; the longest event-loop stall
+// seen goes into the counters.
+void runProcess(benchmark::State& state, const QString& process) {
   double maxStall = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -141,7 +144,7 @@ void BM_TagAll(benchmark::State& state) {
       last = now;
     });
     probe.start();
-    vs::Procedures::call(ctx, QStringLiteral("TagAll"), nullptr, {}, [&] { done = true; });
+    vs::Procedures::call(ctx, process, nullptr, {}, [&] { done = true; });
     last = clock.nsecsElapsed();
     while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     probe.stop();
@@ -149,6 +152,11 @@ void BM_TagAll(benchmark::State& state) {
   state.counters["max_stall_ms"] = maxStall;
   state.counters["records"] = kContacts;
 }
+
+void BM_TagAll(benchmark::State& state) { runProcess(state, QStringLiteral("TagAll")); }
+// The same walk with nothing to write (no contact is tagged): the share of
+// the run that is reading.
+void BM_UntagAllNoneTagged(benchmark::State& state) { runProcess(state, QStringLiteral("UntagAll")); }
 
 void BM_BareUpdate(benchmark::State& state) {
   for (auto _ : state) {
@@ -168,6 +176,7 @@ void BM_BareUpdate(benchmark::State& state) {
 
 BENCHMARK(BM_BareUpdate)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TagAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UntagAllNoneTagged)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
