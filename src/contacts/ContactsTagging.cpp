@@ -47,7 +47,7 @@ ProcessConfig tagging(const QString& procedure, const QString& from, const QStri
       args.file = QString::fromLatin1(file.def().label);
       args.errorText = s.text();
       args.procedure = ctx.store().procedure();
-      ctx.sink().show(MsgId::RecordNotUpdated, args);
+      ctx.sink().show(MsgId::RecordChangedOrDeleted, args);
     }
   };
   // Short ticks one after another: the window answers within a few
