@@ -69,7 +69,9 @@ class TestLauncher : public QObject {
                 "mv \"$dir/part.$$\" \"$dir/run.$$\"\n");
     writeScript(bin_.filePath("xdg-mime"),
                 "if [ \"$1\" = query ] && [ \"$2\" = default ] && [ \"$3\" = application/pdf ]; then\n"
-                "  echo org.example.viewer.desktop\nfi\n");
+                "  echo org.example.viewer.desktop\nfi\n"
+                "if [ \"$1\" = query ] && [ \"$2\" = default ] && [ \"$3\" = x-scheme-handler/mailto ]; then\n"
+                "  echo org.example.mail.desktop\nfi\n");
     oldPath_ = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin_.path()) + ":" + oldPath_);
     oldCwd_ = QDir::currentPath();
@@ -216,6 +218,23 @@ class TestLauncher : public QObject {
     QVERIFY(!QFile::exists(work_.filePath("x")));
     QVERIFY(!QFile::exists(bin_.filePath("x")));
     QFile::remove(name);
+  }
+
+  // A URL that names no file goes to the desktop's handler for its scheme
+  // whole, as one argument; a scheme without a handler is told.
+  void urlsGoToTheirSchemesHandler() {
+    const QByteArray encoded = "mailto:?bcc=a%26b@example.org," + QByteArray(300, 'x') + "@example.org";
+    const QUrl mail = QUrl::fromEncoded(encoded, QUrl::StrictMode);
+    ScriptedDialogs dialogs;
+    platform::launchUrl(nullptr, mail);
+    QVERIFY2(dialogs.shown.isEmpty(), qPrintable(dialogs.shown.value(0).text));
+    QTRY_COMPARE_WITH_TIMEOUT(recordedRuns().size(), 1, 60000);
+    QCOMPARE(recordedRuns().first(), QStringList{QString::fromLatin1(encoded)});
+
+    platform::launchUrl(nullptr, QUrl(QStringLiteral("gopher://example.org/")));
+    QCOMPARE(dialogs.shown.size(), 1);
+    QCOMPARE(dialogs.shown[0].text, QStringLiteral("No program associated with this file\ngopher://example.org/"));
+    QCOMPARE(recordedRuns().size(), 1);
   }
 
   void noOpenerMeansNoAssociation() {
