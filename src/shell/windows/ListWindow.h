@@ -23,8 +23,9 @@
 // ended, the list is read again if the file changed, the buffer holds the
 // highlighted row again and the panes and row-driven buttons follow it. The
 // same happens before an extra button or a window-wide key acts, so none of
-// them acts on a record the list no longer shows; row-driven ones do nothing
-// while the list is empty.
+// them acts on a record the list no longer shows (a key with rereadFirst
+// false gets the row as shown and reads it itself); row-driven ones do
+// nothing while the list is empty.
 #pragma once
 
 #include <QDialog>
