@@ -263,6 +263,37 @@ class TestContactsList : public QObject {
     QCOMPARE(f->stored(n + 1).text(COT::Memo), QStringLiteral("New member"));
     QCOMPARE(f->tagOf(n + 1), QString());
   }
+
+  // Ctrl+H recalls the entries of the contact last accepted with OK; the
+  // memo takes no part in it.
+  void recallOnTheEntries() {
+    ListWindow* list = f->startList();
+    list->trigger(ListWindow::Action::Insert);
+    FormWindow* form = ContactsFixture::window<FormWindow>(QStringLiteral("UpdContacts"));
+    QVERIFY(form);
+    form->findChild<QLineEdit*>(COT::Surname.name())->setText(QStringLiteral("Naidoo"));
+    form->findChild<QLineEdit*>(COT::TelNumber.name())->setText(QStringLiteral("031 555 0199"));
+    form->findChild<QPlainTextEdit*>(COT::Memo.name())->setPlainText(QStringLiteral("Deacon"));
+    form->findChild<QPushButton*>(QStringLiteral("ok"))->click();
+    QTRY_VERIFY(list->isEnabled());
+
+    list->trigger(ListWindow::Action::Insert);
+    form = ContactsFixture::window<FormWindow>(QStringLiteral("UpdContacts"));
+    QVERIFY(form);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    for (FieldRef field : {COT::Surname, COT::TelNumber}) {
+      auto* entry = form->findChild<QLineEdit*>(field.name());
+      entry->setFocus();
+      QTest::keyClick(entry, Qt::Key_H, Qt::ControlModifier);
+    }
+    auto* memo = form->findChild<QPlainTextEdit*>(COT::Memo.name());
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_H, Qt::ControlModifier);
+    QCOMPARE(form->findChild<QLineEdit*>(COT::Surname.name())->text(), QStringLiteral("Naidoo"));
+    QCOMPARE(form->findChild<QLineEdit*>(COT::TelNumber.name())->text(), QStringLiteral("031 555 0199"));
+    QCOMPARE(memo->toPlainText(), QString());
+  }
 };
 
 QTEST_MAIN(TestContactsList)
