@@ -23,6 +23,7 @@
 
 #include "data/Dictionary.h"
 #include "data/RecordBuffer.h"
+#include "exchange/RecordText.h"
 
 namespace vs::cli {
 
@@ -44,18 +45,16 @@ bool fitsField(const FieldDef& field, const QString& text, const QVariant& value
 // the field (not a number, not a date, an RTF memo over its maximum).
 bool applyAssignment(RecordBuffer& record, const Assignment& a, QString* error);
 
-// One field's value as text for output ("" for a blank date).
-QString formatValue(const FieldDef& field, const QVariant& value);
-// A typed value for a locator on a field: false when it does not parse.
-bool parseFieldValue(const FieldDef& field, const QString& text, QVariant* out, QString* error);
+// The values and records as text: one writer and reader for list, export
+// and import (exchange/RecordText.h).
+using exchange::csvHeader;
+using exchange::csvLine;
+using exchange::formatValue;
+using exchange::jsonObject;
+using exchange::parseFieldValue;
 
 // True when bytes are well-formed UTF-8: no overlong forms, no surrogates,
 // nothing above U+10FFFF, no sequence cut short.
 bool isUtf8(QByteArrayView bytes);
-
-// {"PNO:RecNumber":1,"PNO:Book":"Romans",...} for the given fields.
-QString jsonObject(const FileDef& file, const std::vector<int>& fields, const std::vector<QVariant>& values);
-QString csvHeader(const FileDef& file, const std::vector<int>& fields);
-QString csvLine(const FileDef& file, const std::vector<int>& fields, const std::vector<QVariant>& values);
 
 }  // namespace vs::cli

@@ -68,6 +68,23 @@ const std::vector<CommandDoc>& commandDocs() {
        "Runs the report as the program's windows do, with the arguments the report takes (a record "
        "number, dates), and writes every page to FILE. A read-only FILE is left as it is (exit 1).",
        false, false},
+      {"export", "export FILE [--format csv|jsonl|vcf|ics] [--tagged] OUT",
+       "every record of a file as CSV, JSON Lines, vCards (Contacts) or iCalendar (RProgram, BStudy)",
+       "In record order, UTF-8; the format goes by OUT's extension unless given, and OUT - is standard "
+       "output. CSV follows RFC 4180 under the header of prefixed field names that list writes. --tagged "
+       "takes only the tagged contacts. iCalendar holds one all-day event per dated record. The file is "
+       "written under a temporary name and renamed. export FILE --memos rtf|html DIR writes each "
+       "formatted memo as a document of its own, FILE-RECNO-FIELD.rtf or .html.",
+       true, false},
+      {"import", "import FILE IN [--format csv|jsonl|vcf] [--keep-numbers] [--skip-bad]",
+       "adds the records of a CSV, JSON Lines or vCard file, all or none",
+       "Every line is checked first. Unlike FIELD=VALUE arguments, text in IN is cut to its field as the "
+       "store cuts it, and each cut is named; a value its field cannot hold otherwise, or a record that "
+       "cannot be read, is an error of its line (IN:LINE: reason), and with any error nothing is added "
+       "unless --skip-bad is given. Records are numbered as the program numbers new ones; --keep-numbers "
+       "keeps the numbers in IN (a number in use is an error). vCards 4.0 and 3.0 are read; IN - is "
+       "standard input. The records are added in one transaction.",
+       true, false},
   };
   return docs;
 }

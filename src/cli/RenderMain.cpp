@@ -1,11 +1,12 @@
 // vellumstone-cli-render: the commands of vellumstone-cli that build
-// documents (convert, print), started by vellumstone-cli with its own
+// documents (convert, print, export --memos), started by vellumstone-cli with its own
 // arguments. They run under the offscreen platform unless one is chosen.
 #include <QApplication>
 #include <QDir>
 
 #include "cli/CliStore.h"
 #include "cli/Convert.h"
+#include "cli/MemoExport.h"
 #include "cli/Print.h"
 
 int main(int argc, char** argv) {
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
       args = QStringList{QStringLiteral("--dir"), folder} + args;
     return runPrint(args);
   }
+  if (cmd == QLatin1String("export")) return runMemoExport(folder, QStringList{cmd} + args);
   vs::cli::printError(QStringLiteral("unknown command %1").arg(cmd));
   return vs::cli::kExitUsage;
 }

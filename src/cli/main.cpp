@@ -16,6 +16,7 @@
 
 #include "cli/CliStore.h"
 #include "cli/CliValues.h"
+#include "cli/ExchangeCommands.h"
 #include "cli/Help.h"
 
 namespace {
@@ -78,7 +79,8 @@ int main(int argc, char** argv) {
     vs::cli::printError(QStringLiteral("unknown command %1").arg(command));
     return usage();
   }
-  if (needsGui(command)) return becomeRender(argv);
+  const bool memoExport = command == QLatin1String("export") && rest.contains(QLatin1String("--memos"));
+  if (needsGui(command) || memoExport) return becomeRender(argv);
   vs::cli::keepQtNoticesOffStderr();
   QCoreApplication app(argc, argv);
   QStringList args = QCoreApplication::arguments().mid(1);
@@ -96,6 +98,13 @@ int main(int argc, char** argv) {
       return vs::cli::kExitUsage;
     }
     return vs::cli::runStoreCommand(folder, args);
+  }
+  if (vs::cli::isExchangeCommand(cmd)) {
+    if (!QFileInfo(folder).isDir()) {
+      vs::cli::printError(QStringLiteral("no folder %1").arg(folder));
+      return vs::cli::kExitUsage;
+    }
+    return vs::cli::runExchangeCommand(folder, args);
   }
   vs::cli::printError(QStringLiteral("unknown command %1").arg(cmd));
   return usage();

@@ -77,6 +77,7 @@ ListConfig maintenanceList(const Testament& t, ColumnConfig recNo, ColumnConfig 
       button(QStringLiteral("&Help"), QStringLiteral("See Help Window"), s(":/icons/wahelp.svg"), {167, 180, 49, 14});
   c.formProcedure = s(t.form);
   c.size = {224, 198};
+  c.exportItem = true;
   return c;
 }
 

@@ -97,6 +97,7 @@ ListConfig browsePNotasConfig() {
   c.font = {QStringLiteral("Verdana"), 8};
   c.listFont = FontConfig{QStringLiteral("Verdana"), 8};
   c.extend = addLabel;
+  c.exportItem = true;
   return c;
 }
 

@@ -136,7 +136,7 @@ class TestBrowsePNotas : public QObject {
     QTRY_VERIFY(list->popupMenu()->isVisible());
     QStringList items;
     for (QAction* a : list->popupMenu()->actions()) items << a->text();
-    QCOMPARE(items, (QStringList{"&Insert", "&Change", "&Delete"}));
+    QCOMPARE(items, (QStringList{"&Insert", "&Change", "&Delete", "", "E&xport..."}));
     list->popupMenu()->close();
   }
 

@@ -292,8 +292,8 @@ class TestListWindow : public QObject {
     QStringList texts;
     QList<bool> on;
     for (QAction* a : menu->actions()) texts << a->text(), on << a->isEnabled();
-    QCOMPARE(texts, (QStringList{"&Insert", "&Change", "&Delete", "&View"}));
-    QCOMPARE(on, enabled);
+    QCOMPARE(texts, (QStringList{"&Insert", "&Change", "&Delete", "&View", "", "E&xport..."}));
+    QCOMPARE(on.mid(0, 4), enabled);
     menu->actions().first()->trigger();
     QVERIFY(WindowFixture::window<FormWindow>(QStringLiteral("UPDNTBooks")));
   }

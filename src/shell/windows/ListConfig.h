@@ -135,6 +135,9 @@ struct ListConfig {
   // makes the controls in.
   QStringList tabOrder;
   std::function<void(ListWindow&)> extend;
+  // "E&xport..." at the end of the popup menu (not in a lookup list): the
+  // whole file to CSV, JSON Lines and the file's own formats (ListExport.h).
+  bool exportItem = false;
 };
 
 }  // namespace vs

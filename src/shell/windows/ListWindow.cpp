@@ -20,6 +20,7 @@
 #include "shell/windows/BrowseView.h"
 #include "shell/windows/ControlLooks.h"
 #include "shell/windows/FocusHighlight.h"
+#include "shell/windows/ListExport.h"
 #include "shell/windows/Locator.h"
 #include "shell/windows/Resizer.h"
 #include "shell/windows/TabOrder.h"
@@ -487,6 +488,11 @@ void ListWindow::showMenu(const QPoint& globalPos) {
     QAction* act = menu_->addAction(actionText(a));
     act->setEnabled(actionEnabled(a));
     connect(act, &QAction::triggered, this, [this, a] { trigger(a); });
+  }
+  if (config_.exportItem && !selectMode()) {
+    menu_->addSeparator();
+    connect(menu_->addAction(QStringLiteral("E&xport...")), &QAction::triggered, this,
+            [this] { exportListFile(*this); });
   }
   if (!menu_->isEmpty()) menu_->popup(globalPos);
 }
