@@ -161,10 +161,6 @@ int cmdImport(const QString& folder, const QStringList& args) {
 
 bool isExchangeCommand(const QString& c) { return c == QLatin1String("export") || c == QLatin1String("import"); }
 
-bool isMemoExport(const QStringList& args) {
-  return !args.isEmpty() && args.front() == QLatin1String("export") && args.contains(QLatin1String("--memos"));
-}
-
 int runExchangeCommand(const QString& folder, const QStringList& args) {
   return args.front() == QLatin1String("export") ? cmdExport(folder, args) : cmdImport(folder, args);
 }

@@ -19,8 +19,6 @@
 namespace vs::cli {
 
 bool isExchangeCommand(const QString& command);
-// True for `export ... --memos ...`, which vellumstone-cli-render runs.
-bool isMemoExport(const QStringList& args);
 int runExchangeCommand(const QString& folder, const QStringList& args);
 
 }  // namespace vs::cli

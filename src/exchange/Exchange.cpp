@@ -243,7 +243,7 @@ ImportResult importBytes(const StoreConfig& config, MessageSink& sink, FileId id
 
   // Every record checked before any is added.
   const int recField = d.recordNumberField();
-  const bool keep = options.keepNumbers && format != Format::VCard;
+  const bool keep = options.keepNumbers && format != Format::VCard && recField >= 0;
   std::vector<Checked> good;
   QSet<qint64> given;
   for (const TextRecord& in : incoming) {

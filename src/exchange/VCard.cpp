@@ -67,7 +67,9 @@ TextRecord contactOf(int beginLine, const std::vector<ContentLine>& lines) {
     r.error = QStringLiteral("vCard version %1 is not read (4.0 and 3.0 are)").arg(version);
     return r;
   }
-  if (surname.isEmpty() && given.isEmpty() && !fn.isEmpty()) {
+  // A card without a name of its parts (no N, or an empty one) is named by
+  // FN, unless FN only repeats the address or code, as ours do then.
+  if (surname.isEmpty() && given.isEmpty() && !fn.isEmpty() && fn != email && fn != code) {
     const qsizetype space = fn.lastIndexOf(u' ');
     surname = space < 0 ? fn : fn.mid(space + 1);
     given = space < 0 ? QString() : fn.left(space).trimmed();
