@@ -88,6 +88,15 @@ bool putValue(RecordBuffer& rec, int field, const QString& text, QString* error,
   return true;
 }
 
+// Whether a record with the number is on file: by the record number, or
+// for Setup by its key on the number.
+bool onFile(FileManager& fm, int field, qint64 n) {
+  if (fm.def().recordNumberField() >= 0) return bool(fm.fetchRecord(n));
+  fm.record().clear();
+  fm.record().set(field, n);
+  return bool(fm.fetch(KeyRef{fm.id(), 0}));
+}
+
 struct Checked {
   int line;
   RecordBuffer record;
@@ -242,8 +251,12 @@ ImportResult importBytes(const StoreConfig& config, MessageSink& sink, FileId id
   }
 
   // Every record checked before any is added.
-  const int recField = d.recordNumberField();
-  const bool keep = options.keepNumbers && format != Format::VCard && recField >= 0;
+  // Setup's number is an ordinary field: kept always. It holds one record
+  // per number, though its key allows more; a number on file or given twice
+  // is refused as in the other files.
+  const bool numbered = d.recordNumberField() >= 0;
+  const int recField = numbered ? d.recordNumberField() : 0;
+  const bool keep = !numbered || (options.keepNumbers && format != Format::VCard);
   std::vector<Checked> good;
   QSet<qint64> given;
   for (const TextRecord& in : incoming) {
@@ -262,15 +275,15 @@ ImportResult importBytes(const StoreConfig& config, MessageSink& sink, FileId id
       }
       if (!cut.isEmpty()) result.cuts.push_back({in.line, d.qualifiedField(field) + QStringLiteral(": ") + cut});
     }
-    if (error.isEmpty() && recField >= 0) {
+    if (error.isEmpty()) {
       const qint64 n = c.record.number(recField);
       if (!keep) {
         c.record.set(recField, 0);
-      } else if (n >= d.fields[size_t(recField)].maxValue()) {
+      } else if (numbered && n >= d.fields[size_t(recField)].maxValue()) {
         error = QStringLiteral("%1: %2 is not a record number").arg(d.qualifiedField(recField)).arg(n);
-      } else if (n > 0 && given.contains(n)) {
+      } else if ((n > 0 || !numbered) && given.contains(n)) {
         error = QStringLiteral("%1: record number %2 is given twice").arg(d.qualifiedField(recField)).arg(n);
-      } else if (n > 0) {
+      } else if (n > 0 || !numbered) {
         given.insert(n);
       }
     }
@@ -303,7 +316,7 @@ ImportResult importBytes(const StoreConfig& config, MessageSink& sink, FileId id
     std::vector<Checked> free;
     for (Checked& c : good) {
       const qint64 n = c.record.number(recField);
-      if (n > 0 && fm.fetchRecord(n)) {
+      if ((n > 0 || !numbered) && onFile(fm, recField, n)) {
         result.errors.push_back(
             {c.line, QStringLiteral("%1: record number %2 is in use").arg(d.qualifiedField(recField)).arg(n)});
         continue;

@@ -15,11 +15,10 @@
 // By default every record is numbered as the program numbers a new one
 // (highest + 1, in the order of the file); keepNumbers takes the record
 // numbers given instead, and a number in use or given twice is an error of
-// its line. With any error nothing is added, unless skipBad: then the
-// records without errors are added. The records are added in one
-// transaction on a store context of the import's own: when an add fails
-// (another writer holds the file past the wait, a full disk) the
-// transaction is undone and nothing is added.
+// its line. Setup's number is always taken as given, and checked so. With any error nothing is added, unless skipBad:
+// then the records without errors are added. The records are added in one transaction on a store context of the
+// import's own: when an add fails (another writer holds the file past the wait, a full disk) the transaction is undone
+// and nothing is added.
 #pragma once
 
 #include <QDateTime>

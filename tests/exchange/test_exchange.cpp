@@ -157,6 +157,9 @@ class TestExchange : public QObject {
     QTest::newRow("number in use") << "Contacts"
                                    << "c.csv" << QByteArray("COT:RecNumber,COT:Surname\n5,A\n1,B\n")
                                    << QStringList{"c.csv:3: COT:RecNumber: record number 1 is in use"};
+    QTest::newRow("second settings record") << "Setup"
+                                            << "s.csv" << QByteArray("SET:RecNumber,SET:Town\n2,A\n0,B\n")
+                                            << QStringList{"s.csv:3: SET:RecNumber: record number 0 is in use"};
     QTest::newRow("number twice") << "Contacts"
                                   << "c.csv" << QByteArray("COT:RecNumber,COT:Surname\n5,A\n5,B\n")
                                   << QStringList{"c.csv:3: COT:RecNumber: record number 5 is given twice"};
