@@ -67,18 +67,21 @@ TextRecord contactOf(int beginLine, const std::vector<ContentLine>& lines) {
     r.error = QStringLiteral("vCard version %1 is not read (4.0 and 3.0 are)").arg(version);
     return r;
   }
+  const QString tel = work.isEmpty() ? other : work;
   // A card without a name of its parts (no N, or an empty one) is named by
-  // FN, unless FN only repeats the address or code, as ours do then.
-  if (surname.isEmpty() && given.isEmpty() && !fn.isEmpty() && fn != email && fn != code) {
+  // FN, unless FN only repeats the address, code or a number, as ours do
+  // for a contact without a name.
+  if (surname.isEmpty() && given.isEmpty() && !fn.isEmpty() && fn != email && fn != code && fn != tel && fn != cell &&
+      fn != fax) {
     const qsizetype space = fn.lastIndexOf(u' ');
     surname = space < 0 ? fn : fn.mid(space + 1);
     given = space < 0 ? QString() : fn.left(space).trimmed();
   }
-  if (surname.isEmpty() && given.isEmpty() && email.isEmpty()) {
-    r.error = QStringLiteral("the card has no name (N or FN) and no e-mail address");
+  if (surname.isEmpty() && given.isEmpty() && email.isEmpty() && tel.isEmpty() && cell.isEmpty() && fax.isEmpty() &&
+      code.isEmpty() && notes.isEmpty()) {
+    r.error = QStringLiteral("the card holds nothing a contact keeps (no name, number, address or note)");
     return r;
   }
-  const QString tel = work.isEmpty() ? other : work;
   const std::pair<FieldRef, QString> values[] = {
       {COT::Surname, surname}, {COT::Name, given},    {COT::Code, code},
       {COT::TelNumber, tel},   {COT::FaxNumber, fax}, {COT::CellNumber, cell},
@@ -93,7 +96,8 @@ QString vcard(const std::vector<QVariant>& c) {
   const QString surname = field(c, COT::Surname), given = field(c, COT::Name);
   QString fn = (given + u' ' + surname).trimmed();
   if (fn.isEmpty()) fn = field(c, COT::Email);
-  if (fn.isEmpty()) fn = field(c, COT::Code);
+  for (FieldRef f : {COT::Code, COT::TelNumber, COT::CellNumber, COT::FaxNumber})
+    if (fn.isEmpty()) fn = field(c, f);
   QString out;
   add(&out, QStringLiteral("BEGIN:VCARD"));
   add(&out, QStringLiteral("VERSION:4.0"));

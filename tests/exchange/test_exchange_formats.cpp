@@ -53,6 +53,7 @@ class TestExchangeFormats : public QObject {
     f->add(FileId::Contacts, {{COT::Surname.index, QStringLiteral("\x0416\x0443\x043A\x043E\x0432")},
                               {COT::Name.index, QStringLiteral("\x0418\x0432\x0430\x043D")}});
     f->add(FileId::Contacts, {{COT::Email.index, QStringLiteral("office@example.org")}});
+    f->add(FileId::Contacts, {{COT::CellNumber.index, QStringLiteral("0825550000")}});
   }
 
  private slots:
@@ -64,20 +65,23 @@ class TestExchangeFormats : public QObject {
     const QString out = f->dir.file(QStringLiteral("c.vcf"));
     QCOMPARE(f->cli({"export", "Contacts", out}).exitCode, 0);
     const QStringList cards = f->python(QString::fromLatin1(kReadVCards), out).split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(cards,
-             (QStringList{
-                 QStringLiteral(
-                     "{\"email\": \"anna+church@example.org\", \"family\": \"van der Merwe; Smit\", \"fn\": \"Anna, "
-                     "Maria van der Merwe; Smit\", \"given\": \"Anna, Maria\", \"note\": \"Choir, Tuesdays\\nAlto \\\\ "
-                     "soprano; ") +
-                     QString(40, u'\x00E9') +
-                     QStringLiteral("\", \"tels\": [\"cell=082 5550103\", \"fax,work=021 555 0102\", \"voice,work=021 "
-                                    "555 0101\"], \"version\": \"4.0\"}"),
-                 QStringLiteral("{\"email\": \"\", \"family\": \"\x0416\x0443\x043A\x043E\x0432\", \"fn\": "
-                                "\"\x0418\x0432\x0430\x043D \x0416\x0443\x043A\x043E\x0432\", \"given\": "
-                                "\"\x0418\x0432\x0430\x043D\", \"note\": \"\", \"tels\": [], \"version\": \"4.0\"}"),
-                 QStringLiteral("{\"email\": \"office@example.org\", \"family\": \"\", \"fn\": \"office@example.org\", "
-                                "\"given\": \"\", \"note\": \"\", \"tels\": [], \"version\": \"4.0\"}")}));
+    QCOMPARE(
+        cards,
+        (QStringList{
+            QStringLiteral(
+                "{\"email\": \"anna+church@example.org\", \"family\": \"van der Merwe; Smit\", \"fn\": \"Anna, "
+                "Maria van der Merwe; Smit\", \"given\": \"Anna, Maria\", \"note\": \"Choir, Tuesdays\\nAlto \\\\ "
+                "soprano; ") +
+                QString(40, u'\x00E9') +
+                QStringLiteral("\", \"tels\": [\"cell=082 5550103\", \"fax,work=021 555 0102\", \"voice,work=021 "
+                               "555 0101\"], \"version\": \"4.0\"}"),
+            QStringLiteral("{\"email\": \"\", \"family\": \"\x0416\x0443\x043A\x043E\x0432\", \"fn\": "
+                           "\"\x0418\x0432\x0430\x043D \x0416\x0443\x043A\x043E\x0432\", \"given\": "
+                           "\"\x0418\x0432\x0430\x043D\", \"note\": \"\", \"tels\": [], \"version\": \"4.0\"}"),
+            QStringLiteral("{\"email\": \"office@example.org\", \"family\": \"\", \"fn\": \"office@example.org\", "
+                           "\"given\": \"\", \"note\": \"\", \"tels\": [], \"version\": \"4.0\"}"),
+            QStringLiteral("{\"email\": \"\", \"family\": \"\", \"fn\": \"0825550000\", \"given\": \"\", \"note\": "
+                           "\"\", \"tels\": [\"cell=0825550000\"], \"version\": \"4.0\"}")}));
     // Lines are folded at 75 octets, never inside a character.
     for (const QByteArray& line : f->read(out).split('\n')) {
       QVERIFY(line.size() <= 76);
@@ -86,7 +90,7 @@ class TestExchangeFormats : public QObject {
     vs::test::TempWorkdir again;
     const CliResult r = f->cli(again.path(), {"import", "Contacts", out});
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.out.trimmed(), QStringLiteral("added 3 records to Contacts"));
+    QCOMPARE(r.out.trimmed(), QStringLiteral("added 4 records to Contacts"));
     QCOMPARE(f->listed(again.path(), QStringLiteral("Contacts")), f->listed(QStringLiteral("Contacts")));
   }
 
@@ -132,8 +136,8 @@ class TestExchangeFormats : public QObject {
                                  << "b.vcf:5: vCard version 2.1 is not read (4.0 and 3.0 are)";
     QTest::newRow("not a property") << good + "BEGIN:VCARD\nVERSION:3.0\nFN:X\nthis is not a property\nEND:VCARD\n"
                                     << "b.vcf:8: \"this is not a property\" is not a property line";
-    QTest::newRow("no name") << good + "BEGIN:VCARD\nVERSION:4.0\nTEL:1\nEND:VCARD\n"
-                             << "b.vcf:5: the card has no name (N or FN) and no e-mail address";
+    QTest::newRow("nothing kept") << good + "BEGIN:VCARD\nVERSION:4.0\nFN:\nURL:https://example.org\nEND:VCARD\n"
+                                  << "b.vcf:5: the card holds nothing a contact keeps";
     QTest::newRow("text outside") << "hello\n" + good << "b.vcf:1: text outside a card";
     QTest::newRow("not UTF-8") << good + "BEGIN:VCARD\nVERSION:4.0\nFN:\xE9t\xE9\nEND:VCARD\n"
                                << "b.vcf: the file is not UTF-8 text";
