@@ -126,8 +126,8 @@ int cmdImport(const QString& folder, const QStringList& args) {
   }
   QFile in;
   const bool fromStdin = p.path == QLatin1String("-");
-  const bool opened =
-      fromStdin ? in.open(stdin, QIODevice::ReadOnly) : (in.setFileName(p.path), in.open(QIODevice::ReadOnly));
+  if (!fromStdin) in.setFileName(p.path);
+  const bool opened = fromStdin ? in.open(stdin, QIODevice::ReadOnly) : in.open(QIODevice::ReadOnly);
   if (!opened) {
     printError(QStringLiteral("cannot read %1: %2").arg(p.path, in.errorString()));
     return kExitFailed;

@@ -125,20 +125,6 @@ bool formatFromPath(const QString& path, Format* out) {
          ext.compare(QLatin1String("ical"), Qt::CaseInsensitive) != 0 && formatFromName(ext, out);
 }
 
-QString formatName(Format format) {
-  switch (format) {
-    case Format::Csv:
-      return QStringLiteral("csv");
-    case Format::JsonLines:
-      return QStringLiteral("jsonl");
-    case Format::VCard:
-      return QStringLiteral("vcf");
-    case Format::ICalendar:
-      return QStringLiteral("ics");
-  }
-  return QString();
-}
-
 QString formatRefusal(FileId file, Format format) {
   if (format == Format::VCard && file != FileId::Contacts) return QStringLiteral("only Contacts has vCards");
   if (format == Format::ICalendar && !hasCalendarEvents(file))

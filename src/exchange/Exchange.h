@@ -36,7 +36,6 @@ enum class Format { Csv, JsonLines, VCard, ICalendar };
 bool formatFromName(QStringView name, Format* out);
 // By a path's extension (.csv, .jsonl, .vcf, .ics); false when none fits.
 bool formatFromPath(const QString& path, Format* out);
-QString formatName(Format format);
 // Why a file cannot be written or read in a format ("" when it can).
 QString formatRefusal(FileId file, Format format);
 

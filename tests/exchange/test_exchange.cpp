@@ -241,6 +241,13 @@ class TestExchange : public QObject {
     QVERIFY2(r.err.contains(error), qPrintable(r.err));
   }
 
+  void toStandardOutput() {
+    fill(FileId::Sermons);
+    const CliResult r = f->cli({"export", "Sermons", "--format", "jsonl", "-"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, f->listed(QStringLiteral("Sermons")));
+  }
+
   // An export that cannot be written is a clear error and leaves nothing.
   void unwritableTarget() {
     f->add(FileId::PNotas, {{1, QStringLiteral("Ruth")}});
