@@ -63,6 +63,7 @@ ListConfig religiousProgramConfig() {
   c.size = {514, 206};
   c.font = {QStringLiteral("Verdana"), 10};
   c.listFont = FontConfig{QStringLiteral("Verdana"), 12};
+  c.exportItem = true;
   return c;
 }
 

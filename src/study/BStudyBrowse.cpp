@@ -80,6 +80,7 @@ ListConfig bibleStudyConfig() {
   c.size = {506, 206};
   c.font = {QStringLiteral("Verdana"), 10};
   c.listFont = FontConfig{QStringLiteral("Verdana"), 12};
+  c.exportItem = true;
   return c;
 }
 
