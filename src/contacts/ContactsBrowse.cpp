@@ -158,6 +158,7 @@ ListConfig contactsConfig() {
   c.size = {624, 238};
   c.font = {QStringLiteral("Verdana"), 10};
   c.extend = addHint;
+  c.exportItem = true;
   return c;
 }
 
