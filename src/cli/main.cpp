@@ -2,11 +2,12 @@
 //
 //   vellumstone-cli [--dir DIR] COMMAND ...
 //
-// Store commands (files, add, get, set, delete, list, check) run here under
-// a QCoreApplication, with the data library alone, so a script's every call
-// starts quickly. convert and print build documents with the report
-// machinery: for them this program becomes vellumstone-cli-render (beside
-// it), which loads the window libraries.
+// Store commands (files, add, get, set, delete, list, check) and the
+// exchange commands (export, import) run here under a QCoreApplication,
+// with the data libraries alone, so a script's every call starts quickly.
+// convert, print and export --memos build documents with the report and
+// rich-text machinery: for them this program becomes vellumstone-cli-render
+// (beside it), which loads the window libraries.
 #include <unistd.h>
 
 #include <QCoreApplication>
