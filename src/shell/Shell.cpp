@@ -12,8 +12,11 @@
 #include "platform/Dialogs.h"
 #include "platform/DragOption.h"
 #include "platform/Fonts.h"
+#include "platform/Restart.h"
 #include "platform/Trace.h"
 #include "shell/Frame.h"
+#include "shell/HelpWindows.h"
+#include "shell/Settings.h"
 #include "shell/TermSignal.h"
 #include "shell/Wallpaper.h"
 #include "shell/windows/Context.h"
@@ -40,6 +43,8 @@ void defineShellProcedures() {
 
 void registerAllProcedures() {
   defineShellProcedures();
+  registerSettingsProcedures();
+  registerHelpProcedures();
   notes::registerProcedures();
   study::registerProcedures();
   events::registerProcedures();
@@ -60,6 +65,9 @@ int runProgram(int argc, char** argv) {
   // The desktop matches the windows to the installed launcher entry by it.
   QApplication::setDesktopFileName(QStringLiteral("org.vellumstone.Vellumstone"));
   CloseOnTerminate terminate;
+  // Before the working folder becomes the current one: a restart starts this
+  // executable again as it was started.
+  platform::rememberProgram();
   platform::registerFontSubstitutes();
   registerAllProcedures();
 
@@ -107,6 +115,9 @@ int runProgram(int argc, char** argv) {
   ini->sync();
   ini.reset();
   first.reset();
+  // A restart asked for in the settings: everything above is written and
+  // closed, so the new program starts as after a normal end.
+  if (!platform::startRequested()) code = 1;
   return code;
 }
 

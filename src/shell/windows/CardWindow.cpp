@@ -100,6 +100,7 @@ void CardWindow::build() {
 
 // A left press, a left double-click or a right press.
 bool CardWindow::closingClick(QEvent* event) {
+  if (!config_.closeOnClick) return false;
   if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick) return false;
   const auto* m = static_cast<QMouseEvent*>(event);
   if (m->button() == Qt::LeftButton) return true;

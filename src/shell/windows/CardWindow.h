@@ -9,7 +9,8 @@
 // frame (top-level when there is none), where its window state puts it.
 //
 // The card closes on a left press, left double-click or right press on any
-// of its parts, on its close button, and when it stops being the active
+// of its parts (unless the config turns that off), on its close button, and
+// when it stops being the active
 // window: another window of the frame or of the desktop took the focus. It
 // never takes the mouse from other windows, so the click that took the focus
 // acts where it was made. Closing saves its position, closes the file,

@@ -78,7 +78,8 @@ struct CardConfig {
   std::vector<TextConfig> texts;  // title, lines, hint
   std::vector<PictureConfig> pictures;
   std::optional<CardMemoConfig> memo;
-  ButtonConfig close;  // "&Close"; any click closes the card anyway
+  ButtonConfig close;        // "&Close"; any click closes the card anyway
+  bool closeOnClick = true;  // false: only its close button and the loss of the focus close it
 };
 
 }  // namespace vs
