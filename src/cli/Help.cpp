@@ -85,6 +85,11 @@ const std::vector<CommandDoc>& commandDocs() {
        "keeps the numbers in IN (a number in use is an error). vCards 4.0 and 3.0 are read; IN - is "
        "standard input. The records are added in one transaction.",
        true, false},
+      {"guide", "guide OUT.pdf", "the user guide (Bible.Pdf) with a picture of each window",
+       "Writes the user guide the program's Help menu opens: a chapter for each window of the menu bar "
+       "with its picture (taken offscreen on an empty scratch folder) and its help texts, a contents page "
+       "and bookmarks.",
+       false, false},
   };
   return docs;
 }

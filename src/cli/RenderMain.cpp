@@ -1,6 +1,6 @@
 // vellumstone-cli-render: the commands of vellumstone-cli that build
-// documents (convert, print, export --memos), started by vellumstone-cli with its own
-// arguments. They run under the offscreen platform unless one is chosen.
+// documents (convert, print, export --memos, guide), started by
+// vellumstone-cli with its own arguments. They run under the offscreen platform unless one is chosen.
 #include <QApplication>
 #include <QDir>
 
@@ -8,6 +8,9 @@
 #include "cli/Convert.h"
 #include "cli/MemoExport.h"
 #include "cli/Print.h"
+#include "platform/Fonts.h"
+#include "shell/Guide.h"
+#include "shell/Shell.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -30,6 +33,19 @@ int main(int argc, char** argv) {
     return runPrint(args);
   }
   if (cmd == QLatin1String("export")) return runMemoExport(folder, QStringList{cmd} + args);
+  if (cmd == QLatin1String("guide")) {
+    if (args.size() != 1) {
+      std::fputs("usage: vellumstone-cli guide OUT.pdf\n", stderr);
+      return vs::cli::kExitUsage;
+    }
+    vs::platform::registerFontSubstitutes();
+    vs::registerAllProcedures();
+    if (const vs::Status s = vs::writeGuide(args[0]); !s) {
+      vs::cli::printError(s.text());
+      return vs::cli::kExitFailed;
+    }
+    return vs::cli::kExitOk;
+  }
   vs::cli::printError(QStringLiteral("unknown command %1").arg(cmd));
   return vs::cli::kExitUsage;
 }

@@ -5,9 +5,9 @@
 // Store commands (files, add, get, set, delete, list, check) and the
 // exchange commands (export, import) run here under a QCoreApplication,
 // with the data libraries alone, so a script's every call starts quickly.
-// convert, print and export --memos build documents with the report and
-// rich-text machinery: for them this program becomes vellumstone-cli-render
-// (beside it), which loads the window libraries.
+// convert, print, export --memos and guide build documents with the report
+// and rich-text machinery: for them this program becomes
+// vellumstone-cli-render (beside it), which loads the window libraries.
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -28,7 +28,7 @@ int usage() {
 }
 
 bool needsGui(const QString& command) {
-  return command == QLatin1String("convert") || command == QLatin1String("print");
+  return command == QLatin1String("convert") || command == QLatin1String("print") || command == QLatin1String("guide");
 }
 
 // Runs vellumstone-cli-render with the same arguments: the one beside this
