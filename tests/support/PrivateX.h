@@ -1,13 +1,18 @@
-// A private X server (Xvfb) for one test process, for tests of the keyboard
-// and focus on a real display: startPrivateX() starts it and points DISPLAY
-// and the Qt platform at it before the QApplication is made; the server
-// ends with the object. Header-only.
+// A private X server (Xvfb, no window manager) for one test process, for
+// tests of the keyboard and focus on a real display: PrivateX::start()
+// starts it and points DISPLAY and the Qt platform at it before the
+// QApplication is made; the server ends with the object. A test whose every
+// function runs there uses runOnPrivateX as its main():
+//   int main(int argc, char** argv) { return vs::test::runOnPrivateX<TestX>(argc, argv); }
+// Header-only.
 #pragma once
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QTest>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -52,5 +57,14 @@ class PrivateX {
  private:
   pid_t pid_ = -1;
 };
+
+template <class Test>
+int runOnPrivateX(int argc, char** argv) {
+  PrivateX x;
+  if (!x.start()) return 1;
+  QApplication app(argc, argv);
+  Test test;
+  return QTest::qExec(&test, argc, argv);
+}
 
 }  // namespace vs::test
