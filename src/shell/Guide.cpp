@@ -1,5 +1,7 @@
 #include "shell/Guide.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -442,6 +444,29 @@ Status writeGuide(const QString& path, std::vector<GuideChapter>* chaptersOut) {
   if (Status s = finishPdf(rendered, listed, path); !s) return s;
   if (chaptersOut) *chaptersOut = listed;
   return Status::ok();
+}
+
+void provideGuide(const QString& folder) {
+  const QString target = QDir(folder).filePath(QStringLiteral("Bible.Pdf"));
+  if (QFileInfo::exists(target)) return;
+  const QDir bin(QCoreApplication::applicationDirPath());
+  for (const QString& source :
+       {bin.filePath(QStringLiteral("Bible.Pdf")), bin.filePath(QStringLiteral("../share/vellumstone/Bible.Pdf"))}) {
+    if (!QFileInfo(source).isFile()) continue;
+    // Under a temporary name first, so a half-copied file is never taken
+    // for the guide.
+    const QString part = target + QStringLiteral(".part");
+    QFile::remove(part);
+    if (QFile::copy(source, part)) {
+      QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+      if (::link(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(part);
+        return;
+      }
+    }
+    QFile::remove(part);
+    return;
+  }
 }
 
 }  // namespace vs

@@ -39,4 +39,11 @@ struct GuideChapter {
 // Writes the guide; `chapters`, when given, receives the chapters in order.
 Status writeGuide(const QString& path, std::vector<GuideChapter>* chapters = nullptr);
 
+// Copies the guide that came with the program into `folder` as "Bible.Pdf"
+// when the folder has none (a fresh working folder): the one beside the
+// executable (a build tree), else the installed one (share/vellumstone
+// beside the bin folder). A guide already there, the user's own included,
+// is never replaced; nothing is said when there is none to copy.
+void provideGuide(const QString& folder);
+
 }  // namespace vs

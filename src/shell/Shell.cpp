@@ -15,6 +15,7 @@
 #include "platform/Restart.h"
 #include "platform/Trace.h"
 #include "shell/Frame.h"
+#include "shell/Guide.h"
 #include "shell/HelpWindows.h"
 #include "shell/Settings.h"
 #include "shell/TermSignal.h"
@@ -76,6 +77,8 @@ int runProgram(int argc, char** argv) {
     std::fprintf(stderr, "vellumstone: cannot use the working folder %s\n", qPrintable(folder));
     return 1;
   }
+  // "&Read Help File" finds the guide in a fresh working folder too.
+  provideGuide(folder);
 
   // 1. The error manager.
   platform::DialogSink sink(nullptr, platform::endProgramAfterFatal);

@@ -17,7 +17,7 @@ for f in bin/vellumstone bin/vellumstone-cli libexec/vellumstone/vellumstone-cli
   [ -x "$PREFIX/$f" ] || fail "$f is not installed as a program"
 done
 for f in share/applications/$ID.desktop share/metainfo/$ID.metainfo.xml share/icons/hicolor/scalable/apps/$ID.svg \
-  share/man/man1/vellumstone-cli.1.gz share/bash-completion/completions/vellumstone-cli; do
+  share/man/man1/vellumstone-cli.1.gz share/bash-completion/completions/vellumstone-cli share/vellumstone/Bible.Pdf; do
   [ -s "$PREFIX/$f" ] || fail "$f is missing"
 done
 for size in 16 24 32 48 64 128 256; do

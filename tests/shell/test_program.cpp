@@ -1,6 +1,7 @@
 // The program itself, started as a child process: it creates its working
 // folder, writes the trace lines under the switches, and on SIGTERM closes
-// the frame as "E&xit" does and saves section "Main" of its INI file.
+// the frame as "E&xit" does and saves section "Main" of its INI file; a
+// fresh working folder gets the user guide.
 #include <signal.h>
 
 #include <QDir>
@@ -33,6 +34,9 @@ class TestProgram : public QObject {
       QSettings ini(home + "/Vellumstone.INI", QSettings::IniFormat);
       ini.setValue("Main/Maximize", storedMaximize);
       ini.setValue("Main/Minimize", "No");
+      QFile own(home + "/Bible.Pdf");  // the user's own guide stays as it is
+      QVERIFY(own.open(QIODevice::WriteOnly));
+      own.write("%PDF-1.4 mine");
     }
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -68,6 +72,13 @@ class TestProgram : public QObject {
     QCOMPARE(ini.value("Main/Minimize").toString(), QStringLiteral("No"));
     QCOMPARE(ini.contains("Main/XPos"), !maximized);
     QCOMPARE(ini.contains("Main/Height"), !maximized);
+    // A fresh working folder gets the guide the build wrote.
+    QFile guide(home + "/Bible.Pdf"), built(qEnvironmentVariable("VS_BINARY_DIR") + "/Bible.Pdf");
+    QVERIFY(guide.open(QIODevice::ReadOnly) && built.open(QIODevice::ReadOnly));
+    if (storedMaximize.isEmpty())
+      QVERIFY(guide.readAll() == built.readAll());
+    else
+      QCOMPARE(guide.readAll(), QByteArray("%PDF-1.4 mine"));
   }
 };
 
