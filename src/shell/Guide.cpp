@@ -25,6 +25,7 @@
 
 #include "Resources.h"
 #include "data/Fields.h"
+#include "platform/Dialogs.h"
 #include "shell/Frame.h"
 #include "shell/FrameMenu.h"
 #include "shell/HelpWindows.h"
@@ -74,10 +75,24 @@ const OwnText* ownText(const QString& procedure) {
   return nullptr;
 }
 
-// Answers every message with its default; nothing is shown.
+// Answers every message with its default and cancels every dialog: nobody
+// is there to answer while the pictures are taken.
 class QuietSink : public MessageSink {
  public:
   Answer show(const Message& m) override { return m.defaultAnswer; }
+};
+
+class QuietDialogs : public platform::Dialogs {
+ public:
+  Answer message(QWidget*, const Message& m) override { return m.defaultAnswer; }
+  void notice(QWidget*, const QString&, const QString&) override {}
+  Answer question(QWidget*, const QString&, const QString&, bool yesDefault) override {
+    return yesDefault ? Answer::Yes : Answer::No;
+  }
+  QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+  QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+  bool printer(QWidget*, QPrinter*) override { return false; }
+  void printSetup(QWidget*) override {}
 };
 
 QString plainMenuText(const char* text) {
@@ -348,6 +363,8 @@ Status writeGuide(const QString& path, std::vector<GuideChapter>* chaptersOut) {
   QTemporaryDir scratch;
   if (!scratch.isValid()) return Status::error(Status::IO, QStringLiteral("No scratch folder for the guide"));
   QuietSink sink;
+  QuietDialogs dialogs;
+  const platform::ScopedDialogs quiet(&dialogs);
   Environment env;
   env.store.folder = scratch.path();
   env.sink = &sink;

@@ -9,7 +9,8 @@
 // not defined, or opens no window, are left out, so windows added later
 // appear without a change here. The pictures are taken of the real windows,
 // opened on an empty scratch working folder (nothing of the user's is read
-// or shown) under whatever platform the caller runs (the build and the
+// or shown; a message gets its default answer and a dialog is cancelled,
+// nobody being there to answer) under whatever platform the caller runs (the build and the
 // command line use the offscreen one). Each chapter is one rich-text box of
 // a report band (the pictures are memo pictures), paginated by the
 // pre-renderer; the contents page lists each chapter's page and the PDF
