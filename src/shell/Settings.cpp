@@ -134,14 +134,14 @@ FormConfig updateSetupConfig() {
       text(QStringLiteral("(for example smtp.mailserver.com)"), {ex, 108, 150, 10},
            FontConfig{QStringLiteral("Verdana"), 7}),
       text(QStringLiteral("(If you do not enter an email address you cannot send emails from this system!)"),
-           {px, 140, 232, 18}),
+           {px, 140, 274, 10}),
       text(QStringLiteral("* Required fields"), {px, 160, 100, 10}),
   };
   f.ok = button(QStringLiteral("&OK"), QStringLiteral("Accept data and close the window"),
-                QStringLiteral(":/icons/waok.svg"), {126, 176, 50, 14});
+                QStringLiteral(":/icons/waok.svg"), {90, 176, 50, 14});
   f.cancel = button(QStringLiteral("&Cancel"), QStringLiteral("Cancel operation"),
-                    QStringLiteral(":/icons/wacancel.svg"), {180, 176, 50, 14});
-  f.size = {240, 196};
+                    QStringLiteral(":/icons/wacancel.svg"), {150, 176, 50, 14});
+  f.size = {290, 196};
   f.font = {QStringLiteral("MS Sans Serif"), 8};
   f.resizable = false;
   f.refused = {{Request::Insert, QStringLiteral("This form cannot be used to insert a record")},

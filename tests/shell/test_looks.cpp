@@ -223,7 +223,11 @@ class TestLooks : public QObject {
       if (auto* insert = subs.front()->widget()->findChild<QPushButton*>(QStringLiteral("insert"));
           insert && insert->isVisible() && insert->isEnabled()) {
         insert->click();
-        QTRY_VERIFY(frame.area()->subWindowList().size() > subs.size());
+        // A form that serves no Insert (the settings) is looked at through Change.
+        auto opened = [&] { return frame.area()->subWindowList().size() > subs.size(); };
+        if (!QTest::qWaitFor(opened, 1000))
+          if (auto* change = subs.front()->widget()->findChild<QPushButton*>(QStringLiteral("change"))) change->click();
+        QTRY_VERIFY(opened());
         QTest::qWait(50);
         QWidget* form = frame.area()->subWindowList().back()->widget();
         checkWindow(form, &faults);
