@@ -10,6 +10,7 @@
 #include "Resources.h"
 #include "platform/Fonts.h"
 #include "shell/Frame.h"
+#include "shell/FrameMenu.h"
 #include "shell/HelpWindows.h"
 #include "shell/Shell.h"
 #include "shell/windows/CardWindow.h"
@@ -188,6 +189,42 @@ class TestHelp : public QObject {
     QVERIFY(formHelp);
     QCOMPARE(labels(formHelp).value(0)->text(), QStringLiteral("HELP ON THE PERSONAL BIBLE NOTES UPDATE WINDOW"));
     formHelp->close();
+  }
+
+  // Every Help button of the menu bar's windows, and of the form each
+  // one's Insert opens, opens its member of the help family.
+  void everyHelpButton() {
+    int pressed = 0;
+    auto pressHelp = [&](QDialog* w, const QString& member) {
+      auto* help = w->findChild<QPushButton*>(QStringLiteral("help"));
+      if (!help) return;
+      QVERIFY2(helpText(member), qPrintable(w->objectName() + " -> " + member));
+      QCOMPARE(QString::fromUtf16(helpText(member)->window), w->objectName());
+      help->click();
+      QPointer<CardWindow> card = ContextFixture::window<CardWindow>(member);
+      QVERIFY2(card, qPrintable(member));
+      card->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      ++pressed;
+    };
+    for (const MenuEntry& e : frameMenu()) {
+      const QString procedure = QString::fromUtf8(e.procedure ? e.procedure : "");
+      if (!e.onBar || e.action != MenuAction::Start || !Procedures::isDefined(procedure)) continue;
+      Procedures::start(f->env, procedure, e.stack);
+      QPointer<ListWindow> list = ContextFixture::window<ListWindow>(procedure);
+      if (!list) continue;
+      pressHelp(list, list->config().helpProcedure);
+      QPointer<FormWindow> form;
+      if (auto* insert = list->findChild<QPushButton*>(QStringLiteral("insert")); insert && insert->isEnabled()) {
+        insert->click();
+        form = ContextFixture::window<FormWindow>(list->config().formProcedure);
+        if (form) pressHelp(form, form->config().helpProcedure);
+      }
+      if (form) WindowHost::frameOf(form)->close();
+      if (list) WindowHost::frameOf(list)->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QVERIFY(pressed >= 2);  // the notes list and its form at least
   }
 
   // About from the frame's "&Help" menu: its name, "&Close"; a click inside
