@@ -3,9 +3,6 @@
 // the output choice and the preview take it when they open and give it back
 // to the list when the report ends, and a message box gives it back to the
 // window and control that had it.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -24,6 +21,7 @@
 #include "shell/report/PreviewWindow.h"
 #include "shell/report/ProgressWindow.h"
 #include "shell/windows/FocusHighlight.h"
+#include "support/PrivateX.h"
 
 using namespace vs;
 using vs::test::NotesFixture;
@@ -135,39 +133,6 @@ class TestWindowFocus : public QObject {
 };
 
 // A private X server for this test; the program's windows use it.
-int main(int argc, char** argv) {
-  int fds[2];
-  if (pipe(fds) != 0) return 1;
-  const pid_t xvfb = fork();
-  if (xvfb == 0) {
-    close(fds[0]);
-    const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1400x900x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
-    std::_Exit(127);
-  }
-  close(fds[1]);
-  char display[32] = {};
-  const ssize_t n = read(fds[0], display, sizeof display - 1);
-  close(fds[0]);
-  if (xvfb < 0 || n <= 0) {
-    std::fputs("test_windowfocus: Xvfb did not start (scripts/setup installs it)\n", stderr);
-    return 1;
-  }
-  std::string number(display, size_t(n));
-  while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-  setenv("DISPLAY", (":" + number).c_str(), 1);
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  int code = 0;
-  {
-    QApplication app(argc, argv);
-    TestWindowFocus test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    code = QTest::qExec(&test, argc, argv);
-  }
-  kill(xvfb, SIGTERM);
-  waitpid(xvfb, nullptr, 0);
-  return code;
-}
+int main(int argc, char** argv) { return vs::test::runOnPrivateX<TestWindowFocus>(argc, argv); }
 
 #include "test_windowfocus.moc"

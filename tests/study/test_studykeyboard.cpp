@@ -2,9 +2,6 @@
 // a study typed from the Insert key to OK (the weekday shown as the date is
 // left, "&OK" holding the focus after an NT choice, Return saving), and the
 // notes card closing when the frame takes the keyboard back.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QMdiArea>
 #include <cstdio>
@@ -15,6 +12,7 @@
 #include "shell/windows/CardWindow.h"
 #include "study/BStudy.h"
 #include "study/StudyFixture.h"
+#include "support/PrivateX.h"
 
 using namespace vs;
 using vs::test::StudyFixture;
@@ -100,39 +98,6 @@ class TestStudyKeyboard : public QObject {
 };
 
 // A private X server for this test; the program's windows use it.
-int main(int argc, char** argv) {
-  int fds[2];
-  if (pipe(fds) != 0) return 1;
-  const pid_t xvfb = fork();
-  if (xvfb == 0) {
-    close(fds[0]);
-    const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1400x900x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
-    std::_Exit(127);
-  }
-  close(fds[1]);
-  char display[32] = {};
-  const ssize_t n = read(fds[0], display, sizeof display - 1);
-  close(fds[0]);
-  if (xvfb < 0 || n <= 0) {
-    std::fputs("test_studykeyboard: Xvfb did not start (scripts/setup installs it)\n", stderr);
-    return 1;
-  }
-  std::string number(display, size_t(n));
-  while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-  setenv("DISPLAY", (":" + number).c_str(), 1);
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  int code = 0;
-  {
-    QApplication app(argc, argv);
-    TestStudyKeyboard test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    code = QTest::qExec(&test, argc, argv);
-  }
-  kill(xvfb, SIGTERM);
-  waitpid(xvfb, nullptr, 0);
-  return code;
-}
+int main(int argc, char** argv) { return vs::test::runOnPrivateX<TestStudyKeyboard>(argc, argv); }
 
 #include "test_studykeyboard.moc"
