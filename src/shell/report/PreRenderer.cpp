@@ -2,10 +2,13 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
 #include <limits>
+
+#include "shell/richtext/RichText.h"
 
 namespace vs::report {
 
@@ -58,6 +61,45 @@ std::vector<double> lineBottoms(const QTextDocument& doc) {
   return out;
 }
 
+// Cuts a laid-out box after its last line that ends within `height` and
+// ends the text there with `mark`; while the mark does not fit, the words
+// before it go one by one. The document is edited in place.
+void cutWithMark(QTextDocument& doc, double height, const QString& mark) {
+  int end = -1;
+  for (QTextBlock b = doc.begin(); b.isValid() && end < 0; b = b.next()) {
+    const double top = doc.documentLayout()->blockBoundingRect(b).top();
+    const QTextLayout* layout = b.layout();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+      const QTextLine line = layout->lineAt(i);
+      if (top + line.y() + line.height() > height + kEps) {
+        // This line no longer fits: the text stops where the one before it
+        // ended (or after this one's first word when none fits at all).
+        end = b.position() + line.textStart();
+        if (end == 0) end = qMax(1, line.textLength());
+        break;
+      }
+    }
+  }
+  if (end < 0) return;  // everything fits
+  QTextCursor c(&doc);
+  c.setPosition(end);
+  c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  c.removeSelectedText();
+  for (;;) {
+    c.movePosition(QTextCursor::End);
+    while (c.position() > 0 && doc.characterAt(c.position() - 1).isSpace()) c.deletePreviousChar();
+    const int at = c.position();
+    c.insertText(mark);
+    if (doc.size().height() <= height + kEps || at == 0) return;
+    c.setPosition(at);
+    c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    c.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
+    if (c.position() == at) c.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+  }
+}
+
 }  // namespace
 
 MeasuredBand measureBand(const Band& band, const FontSpec& reportFont, const BandValues& values, bool grow) {
@@ -90,6 +132,11 @@ MeasuredBand measureBand(const Band& band, const FontSpec& reportFont, const Ban
         p.font = documentFont(font);
         p.rich = item.rich;
         p.doc = layoutDocument(p.text, p.rich, p.font, w);
+        if (!grow && !band.continuedMark.isEmpty() && p.doc->size().height() > h + kEps) {
+          cutWithMark(*p.doc, h, band.continuedMark);
+          // The cut text is the box's source, so a stored page lays it out the same.
+          p.text = p.rich ? rtf::writeRtf(*p.doc) : p.doc->toPlainText();
+        }
         const double needed = p.doc->size().height();
         const double height = grow ? qMax(h, needed) : h;
         if (height > h) growths.push_back({t, t + h, height - h});
@@ -204,11 +251,35 @@ void PreRenderer::openPage(const BandValues& values) {
   ++pageNo_;
   pageOpen_ = true;
   used_ = 0;
-  if (layout_.header.empty()) return;
+  headerUsed_ = 0;
+  const Band& hb = layout_.header;
+  if (hb.empty()) return;
   BandValues v = values;
   v.page = pageCount();
-  const MeasuredBand header = measureBand(layout_.header, layout_.font, v, false);
-  place(header, 0, header.height, units(layout_.header.left), units(layout_.header.top));
+  const bool whole = hb.wholeOnFirstPage && pageNo_ == 1;
+  const MeasuredBand header = measureBand(hb, layout_.font, v, whole);
+  const double x = units(hb.left);
+  if (!whole) {
+    place(header, 0, header.height, x, units(hb.top));
+    return;
+  }
+  // The header grown with its text takes what it grew from the body. What
+  // does not fit above the body's end goes on at the top of the next pages'
+  // bodies, each page with its own header first.
+  const double body = units(layout_.bodyHeight);
+  const double room = units(layout_.bodyTop + layout_.bodyHeight - hb.top);
+  double from = fitBand(header, 0, room, true, room);
+  place(header, 0, from, x, units(hb.top));
+  used_ = qBound(0.0, header.height - units(hb.height), body);
+  while (from < header.height - kEps) {
+    closePage();
+    openPage(values);
+    const double to = fitBand(header, from, body - used_, used_ <= kEps, body);
+    place(header, from, to, x, units(layout_.bodyTop) + used_);
+    used_ += to - from;
+    from = to;
+  }
+  headerUsed_ = used_;
 }
 
 void PreRenderer::closePage() {
@@ -235,7 +306,9 @@ void PreRenderer::addDetail(const RecordBuffer& record, const Locals& locals) {
   double from = 0;
   for (;;) {
     if (!pageOpen_) openPage(v);
-    const double to = fitBand(band, from, body - used_, used_ <= kEps, body);
+    // A page whose body holds only the header's overflow counts as empty:
+    // a long band starts below it rather than on the next page.
+    const double to = fitBand(band, from, body - used_, used_ <= headerUsed_ + kEps, body);
     if (to <= from + kEps && band.height > kEps) {
       closePage();
       continue;

@@ -8,7 +8,10 @@
 // the page body is cut at a line boundary of its memo boxes and goes on over
 // as many pages as it needs. Every page gets the header at its top, filled
 // from the record whose band starts (or continues) on it, and the footer at
-// its bottom; page numbers count from 1. finish() closes the last page; a
+// its bottom; page numbers count from 1. A header printed whole on the first
+// page (Band::wholeOnFirstPage) takes the body's space it grew into, going
+// on over the next pages' bodies when taller than the page; the first detail
+// band starts below it on the page where it ends. finish() closes the last page; a
 // report without any detail band has no pages. With a page sink, each page
 // is handed over as soon as it is complete and not kept, so memory does not
 // grow with the page count (the command line's PDF output, and the window
@@ -69,7 +72,8 @@ class PreRenderer {
   int pageNo_ = 0;
   PageSink sink_;
   bool pageOpen_ = false;
-  double used_ = 0;  // units of the body used on the open page
+  double used_ = 0;        // units of the body used on the open page
+  double headerUsed_ = 0;  // of which the first page's header took (it grew)
   int details_ = 0;
   std::optional<RecordBuffer> last_;
   Locals lastLocals_;

@@ -9,7 +9,9 @@
 // font of their own use the band's font, and bands without one the report
 // font. A Box item is a multi-line text box (a memo, rich or plain, or a
 // local): in the detail band it grows with its text and pushes every item
-// below it down; in the header and footer it is clipped to its place. The
+// below it down; in the header and footer it is clipped to its place (a
+// header may instead be printed whole on the first page, and its clipped
+// boxes may end with a mark that the text goes on: Band below). The
 // paper is A4 portrait. Layouts are plain values, built once by each report
 // screen and never changed while a report runs.
 #pragma once
@@ -77,6 +79,15 @@ struct Band {
   std::optional<FontSpec> font;  // none: the report font
   std::vector<Item> items;
   bool empty() const { return items.empty(); }
+  // Header only: on the report's first page its boxes grow with their text
+  // as a detail band's do, and the body starts as much lower as the header
+  // grew; a header taller than the page goes on at the top of the next
+  // pages' bodies, below their own header.
+  bool wholeOnFirstPage = false;
+  // A box clipped to its place that holds more text is cut after its last
+  // line that fits, and that line ends with this mark (words make room for
+  // it); empty: the box is clipped at its place's edge.
+  QString continuedMark = {};
 };
 
 struct PageLayout {
