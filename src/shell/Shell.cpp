@@ -14,6 +14,7 @@
 #include "platform/Fonts.h"
 #include "platform/Restart.h"
 #include "platform/Trace.h"
+#include "sermons/Sermons.h"
 #include "shell/Frame.h"
 #include "shell/Guide.h"
 #include "shell/HelpWindows.h"
@@ -23,6 +24,7 @@
 #include "shell/windows/Context.h"
 #include "shell/windows/Procedures.h"
 #include "study/Study.h"
+#include "textrefs/TextRefs.h"
 
 namespace vs {
 
@@ -50,6 +52,8 @@ void registerAllProcedures() {
   study::registerProcedures();
   events::registerProcedures();
   contacts::registerProcedures();
+  textrefs::registerProcedures();
+  sermons::registerProcedures();
 }
 
 QString workingFolder() {

@@ -1,0 +1,92 @@
+// PrintTextReferences: one text reference, headed by its key words and its
+// reference line, its text below growing over as many pages as it needs.
+#include "data/Fields.h"
+#include "textrefs/TextRefs.h"
+
+namespace vs::textrefs {
+
+namespace {
+
+const QString kTextReference = QStringLiteral("Loc:TextReference");
+constexpr int kReferenceChars = 70;
+
+// The first n code points of text (a surrogate pair is never split).
+QString leftCodePoints(const QString& text, int n) {
+  qsizetype i = 0;
+  for (int count = 0; i < text.size() && count < n; ++count) i += text.at(i).isHighSurrogate() ? 2 : 1;
+  return text.left(i);
+}
+
+QString withoutTrailingBlanks(QString s) {
+  qsizetype n = s.size();
+  while (n > 0 && s.at(n - 1) == u' ') --n;
+  s.truncate(n);
+  return s;
+}
+
+report::PageLayout textRefLayout() {
+  using report::Band;
+  using report::FontSpec;
+  using report::Item;
+  const QString verdana = QStringLiteral("Verdana");
+  const FontSpec boldItalic{verdana, 10, true, true};
+  const FontSpec bold{verdana, 10, true};
+
+  report::PageLayout l;
+  l.name = QStringLiteral("TextRef Report");
+  l.font = FontSpec{verdana, 10};
+  l.bodyLeft = 0.25;
+  l.bodyTop = 1.583;
+  l.bodyWidth = 8.0;
+  l.bodyHeight = 9.260;
+
+  l.header = Band{0.25, 0.25, 7.979, 1.281, FontSpec{QStringLiteral("MS Sans Serif"), 8}, {}};
+  l.header.items.push_back(Item::label(0, 0.021, 8.0, 0.219, QStringLiteral("TEXT REFERENCES"))
+                               .withFont({verdana, 12, true, false, true})
+                               .centred());
+  l.header.items.push_back(Item::label(3.563, 0.271, 0.885, 0.177, QStringLiteral("Key Word:")).withFont(boldItalic));
+  l.header.items.push_back(
+      Item::value(2.563, 0.500, 2.875, 0.177, TER::Keywords, QStringLiteral("@S30")).withFont(bold).centred());
+  l.header.items.push_back(
+      Item::label(3.385, 0.729, 1.229, 0.177, QStringLiteral("Bible Reference:")).withFont(boldItalic));
+  l.header.items.push_back(
+      Item::computed(0.677, 0.969, 6.656, 0.177, kTextReference, QStringLiteral("@S70")).withFont(bold).centred());
+  l.header.items.push_back(Item::hline(0.135, 1.208, 7.542));
+
+  // The text, rendered with its formatting, grows with its length.
+  l.detail = Band{0, 0, 8.0, 0.365, std::nullopt, {}};
+  l.detail.items.push_back(Item::box(0.125, 0.052, 7.594, 0.250, TER::Text));
+
+  l.footer = Band{0.25, 10.854, 8.010, 0.510, FontSpec{QStringLiteral("Arial"), 8}, {}};
+  l.footer.items.push_back(Item::label(0.115, 0.281, 0.344, 0.135, QStringLiteral("Date:")));
+  l.footer.items.push_back(Item::dateStamp(0.490, 0.281, 0.927, 0.135));
+  l.footer.items.push_back(Item::label(1.625, 0.281, 0.271, 0.135, QStringLiteral("Time:")));
+  l.footer.items.push_back(Item::timeStamp(1.927, 0.281, 0.927, 0.135));
+  l.footer.items.push_back(Item::pageNumber(6.948, 0.281, 0.698, 0.135));
+  return l;
+}
+
+}  // namespace
+
+QString textReference(const RecordBuffer& ref) {
+  const QString chapter = QString::number(ref.number(TER::Chapt)).rightJustified(3, u' ');
+  const QString line = withoutTrailingBlanks(ref.text(TER::Book)) + QStringLiteral(" - Chapter ") + chapter +
+                       QStringLiteral(" Verse/s ") + withoutTrailingBlanks(ref.text(TER::Verse));
+  return leftCodePoints(line, kReferenceChars);
+}
+
+ReportConfig printTextReferencesConfig() {
+  ReportConfig r;
+  r.procedure = QStringLiteral("PrintTextReferences");
+  r.params = {{QStringLiteral("Loc:RRecNumber"), ReportParam::Type::Long}};
+  r.file = TER::File;
+  r.key = TER::KeyRecNumber;
+  r.filter = QStringLiteral("TER:RecNumber = Loc:RRecNumber");
+  r.progressCaption = QStringLiteral("Report TextRef");
+  r.progressField = TER::RecNumber;
+  r.layout = textRefLayout();
+  r.perRecord = [](const RecordBuffer& ref, Locals& locals) { locals.set(kTextReference, textReference(ref)); };
+  return r;
+}
+
+}  // namespace vs::textrefs
