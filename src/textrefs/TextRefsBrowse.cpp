@@ -11,12 +11,12 @@ namespace vs::textrefs {
 
 namespace {
 
-// The regions of the window, in dialog units of its 548 x 214 design: the
+// The regions of the window, in dialog units of its 574 x 214 design: the
 // list in its sheet on the left, the text on the right, the buttons in one
 // row along the bottom with the picture between Print and Close.
-constexpr DluRect kList{6, 18, 330, 170};
-constexpr DluRect kTextPane{342, 18, 200, 170};
-constexpr DluRect kPicture{452, 192, 30, 20};
+constexpr DluRect kList{6, 18, 356, 170};
+constexpr DluRect kTextPane{368, 18, 200, 170};
+constexpr DluRect kPicture{478, 192, 30, 20};
 constexpr int kButtonRow = 195;
 
 void addPicture(ListWindow& list) {
@@ -63,7 +63,7 @@ ListConfig textReferencesConfig() {
                             QStringLiteral(":/icons/wadelete.svg"), {134, y, 50, 14});
   for (ButtonConfig* b : {&c.buttons.insert, &c.buttons.change, &c.buttons.remove}) b->status = b->tip;
   c.buttons.close = button(QStringLiteral("&Close"), QStringLiteral("Close Window"),
-                           QStringLiteral(":/icons/cancel.svg"), {492, y, 50, 14});
+                           QStringLiteral(":/icons/cancel.svg"), {518, y, 50, 14});
   ListExtraButton print;
   print.button =
       button(QStringLiteral("&Print Text Reference"), {}, QStringLiteral(":/icons/waprint.svg"), {200, y, 110, 14});
@@ -81,7 +81,7 @@ ListConfig textReferencesConfig() {
   c.formProcedure = QStringLiteral("UpdTextReferences");
   c.helpProcedure = QStringLiteral("hTextReferencesBrowse");
   c.headerSorting = true;
-  c.size = {548, 214};
+  c.size = {574, 214};
   c.font = {QStringLiteral("Verdana"), 10};
   c.listFont = FontConfig{QStringLiteral("Verdana"), 12};
   c.extend = addPicture;
