@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -126,6 +127,19 @@ class TestPrintSermons : public QObject {
       QVERIFY(!pages[i].contains("Not th"));
     }
     QCOMPARE(body, QStringList{"Brethren"} + sermon);
+
+    // The sermon keeps its formatting on the page: its first word is bold.
+    ReportJob job(*findReport("PrintSermons"), *f->other);
+    QVERIFY(job.open({n}).isOk());
+    for (bool atEnd = false; !atEnd;) QVERIFY(job.step(100, &atEnd).isOk());
+    const auto built = job.finish();
+    const report::Primitive* text = nullptr;
+    for (const report::Primitive& p : built->pages[0].prims)
+      if (p.kind == report::Primitive::Kind::Document && p.text.contains(QLatin1String("Brethren"))) text = &p;
+    QVERIFY(text);
+    const QTextFragment first = text->doc->begin().begin().fragment();
+    QCOMPARE(first.text(), QStringLiteral("Brethren"));
+    QVERIFY(first.charFormat().fontWeight() >= QFont::Bold);
   }
 
   // Readings longer than a page go on over the next pages at the head of

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include "TextRefsFixture.h"
 #include "platform/Clock.h"
@@ -145,7 +147,18 @@ class TestPrintTextReferences : public QObject {
     }
     QCOMPARE(last, 200);  // every line, in order, none lost at a page break
     QVERIFY(pages[0].indexOf("Blessed are the poor in spirit") > pages[0].indexOf("Bible Reference:"));
-    QVERIFY(test::runTool("pdffonts", {pdf}).contains("Bold"));
+    // The text keeps its formatting on the page: its first words are bold.
+    ReportJob job(*findReport("PrintTextReferences"), *f->other);
+    QVERIFY(job.open({n}).isOk());
+    for (bool atEnd = false; !atEnd;) QVERIFY(job.step(100, &atEnd).isOk());
+    const auto built = job.finish();
+    const report::Primitive* text = nullptr;
+    for (const report::Primitive& p : built->pages[0].prims)
+      if (p.kind == report::Primitive::Kind::Document) text = &p;
+    QVERIFY(text);
+    const QTextFragment first = text->doc->begin().begin().fragment();
+    QCOMPARE(first.text(), QStringLiteral("Blessed are the poor in spirit"));
+    QVERIFY(first.charFormat().fontWeight() >= QFont::Bold);
     QCOMPARE(test::pdfInfo(pdf).value("Producer"), QStringLiteral("PrintTextReferences"));
   }
 
