@@ -10,6 +10,7 @@
 
 #include "data/Fields.h"
 #include "platform/Fonts.h"
+#include "shell/report/PageStore.h"
 #include "shell/report/PreRenderer.h"
 #include "shell/richtext/RichText.h"
 
@@ -167,6 +168,23 @@ class TestLongHeader : public QObject {
       }
     }
     QCOMPARE(printed, readings + sermon);
+  }
+
+  // The preview's store lays the cut and the grown header out again from
+  // their sources: the rebuilt pages are the pages built.
+  void storedPagesAreTheSame_data() { rows_data(); }
+  void storedPagesAreTheSame() {
+    QFETCH(bool, rich);
+    const PageSet set =
+        build(layout(rich), rich, numbered(QStringLiteral("reading"), 70), numbered(QStringLiteral("sermon line"), 60));
+    QVERIFY(set.count() >= 3);
+    PageStore store(set.paper);
+    QVERIFY(store.begin().isOk());
+    for (const Page& p : set.pages) store.add(p);
+    PageSet rebuilt;
+    rebuilt.paper = set.paper;
+    for (int i = 0; i < store.count(); ++i) rebuilt.pages.push_back(*store.page(i));
+    QCOMPARE(dumpPages(rebuilt), dumpPages(set));
   }
 
   // A cut line keeps as many words as leave room for the mark on it.
