@@ -22,7 +22,8 @@ ControlConfig control(QString prompt, DluRect promptRect, FieldRef field, Contro
 
 ButtonConfig lookupButton(QString text, QString tip, DluRect rect) {
   ButtonConfig b = button(std::move(text), std::move(tip), {}, rect);
-  b.color = QColor(0, 0, 255);
+  // A deep blue, so the white caption stays readable on the style's lighter face.
+  b.color = QColor(0, 0, 160);
   b.textColor = Qt::white;
   return b;
 }
