@@ -92,6 +92,7 @@ ListConfig sermonsConfig() {
   c.size = {496, 244};
   c.font = {QStringLiteral("Verdana"), 10};
   c.extend = addPrompts;
+  c.exportItem = true;
   return c;
 }
 

@@ -85,6 +85,7 @@ ListConfig textReferencesConfig() {
   c.font = {QStringLiteral("Verdana"), 10};
   c.listFont = FontConfig{QStringLiteral("Verdana"), 12};
   c.extend = addPicture;
+  c.exportItem = true;
   return c;
 }
 
