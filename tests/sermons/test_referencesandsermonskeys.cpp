@@ -4,17 +4,10 @@
 // lookup with the focus going on to the chapter, Alt+O to save; in the
 // sermons list the panes' prompt letters put the focus in their panes
 // (before the frame's menu has the letter) and Alt+P prints.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QAction>
 #include <QMdiArea>
 #include <QSpinBox>
 #include <QTextDocument>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 
 #include "SermonsFixture.h"
 #include "notes/Notes.h"
@@ -22,6 +15,7 @@
 #include "shell/report/OutputChoice.h"
 #include "shell/richtext/MemoEditor.h"
 #include "shell/richtext/RichText.h"
+#include "support/PrivateX.h"
 #include "textrefs/TextRefs.h"
 
 using namespace vs;
@@ -169,39 +163,6 @@ class TestReferencesAndSermonsKeys : public QObject {
 };
 
 // A private X server for this test; the program's windows use it.
-int main(int argc, char** argv) {
-  int fds[2];
-  if (pipe(fds) != 0) return 1;
-  const pid_t xvfb = fork();
-  if (xvfb == 0) {
-    close(fds[0]);
-    const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1400x900x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
-    std::_Exit(127);
-  }
-  close(fds[1]);
-  char display[32] = {};
-  const ssize_t n = read(fds[0], display, sizeof display - 1);
-  close(fds[0]);
-  if (xvfb < 0 || n <= 0) {
-    std::fputs("test_referencesandsermonskeys: Xvfb did not start (scripts/setup installs it)\n", stderr);
-    return 1;
-  }
-  std::string number(display, size_t(n));
-  while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-  setenv("DISPLAY", (":" + number).c_str(), 1);
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  int code = 0;
-  {
-    QApplication app(argc, argv);
-    TestReferencesAndSermonsKeys test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    code = QTest::qExec(&test, argc, argv);
-  }
-  kill(xvfb, SIGTERM);
-  waitpid(xvfb, nullptr, 0);
-  return code;
-}
+int main(int argc, char** argv) { return vs::test::runOnPrivateX<TestReferencesAndSermonsKeys>(argc, argv); }
 
 #include "test_referencesandsermonskeys.moc"
