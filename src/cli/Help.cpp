@@ -60,6 +60,19 @@ const std::vector<CommandDoc>& commandDocs() {
        "Creates missing files, recovers unclean ones, checks each in full and rebuilds damaged keys; prints "
        "\"LABEL: ok\" or \"LABEL: failed\" per file.",
        true, false},
+      {"backup", "backup OUT [--scans DIR]", "one .tar.gz archive of the record files, the INI file and the scans",
+       "Copies each record file as one committed state (SQLite's online backup) while other programs go on "
+       "working, and writes them with the INI file, the PDF files of the scans folder (default the program's) "
+       "and a manifest of sizes, SHA-256 digests and record counts. OUT appears only when it is complete; on "
+       "failure nothing is left.",
+       false, false},
+      {"restore", "restore ARCHIVE [--into DIR] [--replace] [--scans DIR] | restore --undo [--into DIR]",
+       "checks a backup whole, then puts it in place",
+       "Refuses a damaged, incomplete or foreign archive, or one of other files' owner, with the reason and "
+       "nothing changed. Into a folder (default DIR) that holds record files it needs --replace; the files "
+       "that were there are kept beside the restored ones and printed. --undo puts back what the last "
+       "restore replaced.",
+       false, false},
       {"convert", "convert IN OUT", "rich text between .rtf, .html and .txt",
        "The formats are taken from the names' extensions. Tables stay tables; text files get each table "
        "row on a line of tab-separated cells.",

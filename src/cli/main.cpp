@@ -2,12 +2,14 @@
 //
 //   vellumstone-cli [--dir DIR] COMMAND ...
 //
-// Store commands (files, add, get, set, delete, list, check) and the
-// exchange commands (export, import) run here under a QCoreApplication,
-// with the data libraries alone, so a script's every call starts quickly.
-// convert, print, export --memos and guide build documents with the report
-// and rich-text machinery: for them this program becomes
-// vellumstone-cli-render (beside it), which loads the window libraries.
+// Store commands (files, add, get, set, delete, list, check), the
+// exchange commands (export, import) and backup and restore run here under
+// a QCoreApplication, with the data libraries alone, so a script's every
+// call starts quickly. convert, print, export --memos and guide build
+// documents with the report and rich-text machinery: for them this program
+// becomes vellumstone-cli-render (beside it), which loads the window
+// libraries.
+#include <signal.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "cli/CliBackup.h"
 #include "cli/CliStore.h"
 #include "cli/CliValues.h"
 #include "cli/ExchangeCommands.h"
@@ -83,6 +86,9 @@ int main(int argc, char** argv) {
   const bool memoExport = command == QLatin1String("export") && rest.contains(QLatin1String("--memos"));
   if (needsGui(command) || memoExport) return becomeRender(argv);
   vs::cli::keepQtNoticesOffStderr();
+  // Past a file size limit a write fails with a reason instead of ending the
+  // program, so what it was writing is removed again.
+  ::signal(SIGXFSZ, SIG_IGN);
   QCoreApplication app(argc, argv);
   QStringList args = QCoreApplication::arguments().mid(1);
   QString folder = QDir::currentPath();
@@ -106,6 +112,13 @@ int main(int argc, char** argv) {
       return vs::cli::kExitUsage;
     }
     return vs::cli::runExchangeCommand(folder, args);
+  }
+  if (vs::cli::isBackupCommand(cmd)) {
+    if (!QFileInfo(folder).isDir()) {
+      vs::cli::printError(QStringLiteral("no folder %1").arg(folder));
+      return vs::cli::kExitUsage;
+    }
+    return vs::cli::runBackupCommand(folder, args);
   }
   vs::cli::printError(QStringLiteral("unknown command %1").arg(cmd));
   return usage();

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStringList>
 #include <QUrl>
 #include <optional>
 
@@ -731,9 +732,9 @@ Status FileStore::checkKeysInSnapshot() {
   return Status::ok();
 }
 
-Status FileStore::replaceWith(const QString& fresh, QString* keptAs) {
+Status FileStore::replaceWith(const QString& fresh, QString* keptAs, const char* tag) {
   const QString p = path();
-  const QString damaged = p + QStringLiteral(".damaged-") +
+  const QString damaged = p + QLatin1Char('.') + QLatin1String(tag) + QLatin1Char('-') +
                           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")) +
                           QStringLiteral("-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
   // The damaged file gets a second name first, so the live name is never
@@ -990,6 +991,159 @@ qint64 FileStore::dataVersion() {
   qint64 v = 0;
   if (st && st.step() == SQLITE_ROW) v = st.columnInt(0);
   return (v << 20) + ownChanges_;
+}
+
+// --- backups and restores --------------------------------------------------
+
+Status FileStore::backupTo(const QString& target) {
+  if (!db_.isOpen()) return Status::error(Status::Invalid, QStringLiteral("the file is not open"));
+  if (QFileInfo::exists(target)) return Status::error(Status::Invalid, QStringLiteral("%1 exists").arg(target));
+  sql::Connection out;
+  Status s;
+  if (out.open(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) != SQLITE_OK) {
+    s = Status::error(Status::IO, out.errorText());
+  } else if (sqlite3_backup* b = sqlite3_backup_init(out.db(), "main", db_.db(), "main")) {
+    // All pages in one step: one read transaction on the file, so the copy
+    // is one committed state of it. A writer holding the file exclusively
+    // (a rollback journal being written) is waited for.
+    int rc = SQLITE_OK;
+    for (int waited = 0;; waited += 5) {
+      rc = sqlite3_backup_step(b, -1);
+      if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || waited >= config_.busyTimeoutMs) break;
+      sqlite3_sleep(5);
+    }
+    sqlite3_backup_finish(b);
+    s = rc == SQLITE_DONE ? Status::ok() : statusOf(rc, out.errorText());
+    // The copy stands alone: no log beside it to carry along.
+    if (s) s = execOn(out, QStringLiteral("PRAGMA journal_mode=DELETE"));
+  } else {
+    s = Status::error(Status::IO, out.errorText());
+  }
+  out.close();
+  if (!s) removeWithSides(target);
+  return s;
+}
+
+Status FileStore::inspect(bool integrity, qint64* records, QString* schema) {
+  close();
+  struct Closer {
+    FileStore& f;
+    ~Closer() { f.db_.close(); }
+  } closer{*this};
+  const QString p = path();
+  if (!QFileInfo::exists(p)) return Status::error(Status::NotFound, QStringLiteral("the file is missing"));
+  if (db_.open(p, SQLITE_OPEN_READONLY) != SQLITE_OK) return Status::error(Status::Invalid, db_.errorText());
+  auto notOurs = [] { return Status::error(Status::Invalid, QStringLiteral("not a record file of this program")); };
+  {
+    sql::Statement st = db_.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    const int rc = st ? st.step() : db_.extendedError();
+    if (rc != SQLITE_ROW) {
+      if ((rc & 0xFF) == SQLITE_NOTADB) return notOurs();
+      return fromSqlite(rc);
+    }
+  }
+  if (integrity) {
+    sql::Statement st = db_.prepare(QStringLiteral("PRAGMA integrity_check(20)"));
+    if (!st) return fromSqlite(db_.extendedError());
+    QStringList problems;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) problems << st.column(0).toString();
+    if (rc != SQLITE_DONE) return Status::error(Status::Corrupt, db_.errorText());
+    if (problems != QStringList{QStringLiteral("ok")})
+      return Status::error(Status::Corrupt, QStringLiteral("damaged: ") + problems.join(QStringLiteral("; ")));
+  }
+  bool present = false;
+  if (schemaPresent(&present) != SQLITE_OK) return Status::error(Status::Corrupt, db_.errorText());
+  if (!present) return notOurs();
+  {
+    // The table holds the dictionary's fields, in its order.
+    sql::Statement st = db_.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"));
+    if (!st) return fromSqlite(db_.extendedError());
+    st.bind(1, QString::fromLatin1(def().label));
+    QStringList names;
+    while (st.step() == SQLITE_ROW) names << st.column(0).toString();
+    QStringList expected;
+    for (const FieldDef& f : def().fields) expected << QString::fromLatin1(f.name);
+    if (names != expected) return notOurs();
+  }
+  QString error;
+  if (checkPassword(&error) != OpenResult::Ok) return Status::error(Status::Invalid, error);
+  {
+    sql::Statement st = db_.prepare(QStringLiteral("SELECT count(*) FROM ") + table());
+    const int rc = st ? st.step() : db_.extendedError();
+    if (rc != SQLITE_ROW) return fromSqlite(rc);
+    *records = st.columnInt(0);
+  }
+  {
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    sql::Statement st =
+        db_.prepare(QStringLiteral("SELECT type, name, tbl_name, coalesce(sql, '') FROM sqlite_master ORDER BY name"));
+    if (!st) return fromSqlite(db_.extendedError());
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+      for (int i = 0; i < 4; ++i) {
+        h.addData(st.column(i).toString().toUtf8());
+        h.addData(QByteArrayView("\n", 1));
+      }
+    }
+    if (rc != SQLITE_DONE) return fromSqlite(rc);
+    *schema = QString::fromLatin1(h.result().toHex());
+  }
+  return Status::ok();
+}
+
+Status FileStore::putInPlace(const QString& given, const char* tag, QString* keptAs) {
+  keptAs->clear();
+  close();
+  QString copy = given;
+  if (copy.isEmpty()) {
+    // An empty record file, as a missing one would be made on first use.
+    copy = privateName("new");
+    if (const Status s = buildFresh(copy); !s) return s;
+  }
+  struct RemoveLeft {
+    QString path;
+    bool ours;
+    ~RemoveLeft() {
+      if (ours && QFileInfo::exists(path)) removeWithSides(path);
+    }
+  } left{copy, given.isEmpty()};
+  {
+    // A log ever left beside the new file by a connection to the old one
+    // must not count as the new file's own.
+    sql::Connection c;
+    Status s =
+        c.open(copy, SQLITE_OPEN_READWRITE) == SQLITE_OK ? giveIdentity(c) : Status::error(Status::IO, c.errorText());
+    c.close();
+    if (!s) return s;
+  }
+  const QString p = path();
+  if (!QFileInfo::exists(p)) {
+    const int e = placeWithoutReplacing(copy, p);
+    if (e == 0) return Status::ok();
+    return Status::error(Status::IO, QStringLiteral("the file could not be put in place (%1)").arg(systemError(e)));
+  }
+  // The file's write lock, held until the new file is in place: no change
+  // committed to the old one goes missing between. A file SQLite cannot use
+  // at all is replaced as it is (nobody can write to it).
+  sql::Connection hold;
+  bool holding = false;
+  if (hold.open(p, SQLITE_OPEN_READWRITE) == SQLITE_OK) {
+    hold.setBusyTimeout(config_.busyTimeoutMs);
+    const int rc = hold.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    holding = rc == SQLITE_OK;
+    if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) {
+      const Status s = Status::error(Status::Busy, hold.errorText());
+      hold.close();
+      return s;
+    }
+  }
+  Status s = replaceWith(copy, keptAs, tag);
+  if (holding) hold.exec(QStringLiteral("ROLLBACK"));
+  if (s) hold.keepLogOnClose();  // the log at the path is the new file's now
+  hold.close();
+  if (s) foldLogOfDamaged(*keptAs);
+  return s;
 }
 
 }  // namespace vs

@@ -131,6 +131,25 @@ class FileStore {
   void noteOwnChange() { ++ownChanges_; }
   qint64 dataVersion();
 
+  // Backups and restores (Snapshot.h is their user).
+  // A copy of what is committed in the open file, made with SQLite's online
+  // backup in one read snapshot (writers go on meanwhile), at target, which
+  // must not exist; it keeps no log. On failure nothing is left at target.
+  Status backupTo(const QString& target);
+  // Looks at the file at the path as a copy nobody else uses (it is opened
+  // read-only and closed again): with integrity, SQLite's integrity_check
+  // with the program's collation; always the owner password, the table and
+  // its columns, *records and *schema (a digest of the file's schema).
+  Status inspect(bool integrity, qint64* records, QString* schema);
+  // Puts the file at copy (in the same file system) at the path, with an
+  // identity of its own: where a file is there, under its write lock, the
+  // file and its log kept beside it as "<file>.db.<tag>-<time>-<random>"
+  // (*keptAs, the name alone; empty when there was none). The caller holds
+  // the gate exclusively. Connections of other windows and programs find
+  // the file replaced and go on with the new one. An empty copy puts an
+  // empty record file in place.
+  Status putInPlace(const QString& copy, const char* tag, QString* keptAs);
+
  private:
   // The held transaction is gone (SQLite ended it after a failure): no
   // longer held, and lost. True when that was found now.
@@ -152,8 +171,8 @@ class FileStore {
   // A private name beside the file: "<file>.db.<what>-<pid>-<random>".
   QString privateName(const char* what) const;
   // Puts the fresh file in the damaged one's place, the damaged one and its
-  // log kept under "<file>.db.damaged-<time>-<random>" (*keptAs).
-  Status replaceWith(const QString& fresh, QString* keptAs);
+  // log kept under "<file>.db.<tag>-<time>-<random>" (*keptAs).
+  Status replaceWith(const QString& fresh, QString* keptAs, const char* tag = "damaged");
   // Folds the log kept with a damaged file into it (keptAs: its name).
   void foldLogOfDamaged(const QString& keptAs);
 

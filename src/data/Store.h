@@ -200,6 +200,9 @@ class FileManager {
   qint64 dataVersion();
   // The full check of the file (indexes included); repairs as open does.
   Status check();
+  // Opens the file as for any use and copies what is committed in it to a
+  // new file at target (FileStore::backupTo).
+  Status backupTo(const QString& target);
 
  private:
   // One attempt at highest + 1: adds the number alone, or the whole record
