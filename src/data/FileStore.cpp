@@ -1013,7 +1013,13 @@ Status FileStore::backupTo(const QString& target) {
       sqlite3_sleep(5);
     }
     sqlite3_backup_finish(b);
-    s = rc == SQLITE_DONE ? Status::ok() : statusOf(rc, out.errorText());
+    if (rc == SQLITE_DONE) {
+      s = Status::ok();
+    } else {
+      // The system's reason says more than SQLite's "disk I/O error".
+      const int e = sqlite3_system_errno(out.db());
+      s = statusOf(rc, out.errorText() + (e ? QStringLiteral(" (%1)").arg(systemError(e)) : QString()));
+    }
     // The copy stands alone: no log beside it to carry along.
     if (s) s = execOn(out, QStringLiteral("PRAGMA journal_mode=DELETE"));
   } else {
@@ -1048,7 +1054,7 @@ Status FileStore::inspect(bool integrity, qint64* records, QString* schema) {
     QStringList problems;
     int rc;
     while ((rc = st.step()) == SQLITE_ROW) problems << st.column(0).toString();
-    if (rc != SQLITE_DONE) return Status::error(Status::Corrupt, db_.errorText());
+    if (rc != SQLITE_DONE) return Status::error(Status::Corrupt, QStringLiteral("damaged: ") + db_.errorText());
     if (problems != QStringList{QStringLiteral("ok")})
       return Status::error(Status::Corrupt, QStringLiteral("damaged: ") + problems.join(QStringLiteral("; ")));
   }
