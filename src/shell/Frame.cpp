@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
 #include "platform/ScansFolder.h"
+#include "shell/BackupMenu.h"
 #include "shell/Wallpaper.h"
 #include "shell/windows/Context.h"
 #include "shell/windows/Procedures.h"
@@ -147,6 +148,15 @@ void Frame::run(const MenuEntry& e) {
     case MenuAction::ReadHelp:
       platform::launch(this, QString::fromLatin1(kHelpDocument));
       break;
+    case MenuAction::BackUp:
+      backUpFromMenu(this, env_);
+      break;
+    case MenuAction::Restore:
+      restoreFromMenu(this, env_, !area_->subWindowList().isEmpty());
+      break;
+    case MenuAction::UndoRestore:
+      undoRestoreFromMenu(this, env_, !area_->subWindowList().isEmpty());
+      break;
     case MenuAction::Submenu:
     case MenuAction::Separator:
     case MenuAction::WindowList:
@@ -202,6 +212,7 @@ void Frame::closeEvent(QCloseEvent* event) {
     }
   }
   if (env_.ini) WindowState::save(*env_.ini, kSection, this, true);
+  if (env_.backupOnExit) backUpOnExit(this, env_);
   if (first_) first_->setProcedure(QString());
   event->accept();
 }

@@ -8,7 +8,8 @@
 // version and sets the program-wide scans folder. A menu choice starts its
 // procedure through Procedures::start in a new context, a new window on
 // every choice. Closing closes every window inside, saves section "Main",
-// clears the procedure name and asks nothing.
+// writes the automatic backup where the environment asks for it
+// (BackupMenu.h), clears the procedure name and asks nothing.
 #pragma once
 
 #include <QMainWindow>

@@ -21,6 +21,9 @@ enum class MenuAction {
   ArrangeIcons,
   WindowList,  // the open windows, listed when the menu opens
   ReadHelp,    // open "Bible.Pdf" through the launcher
+  BackUp,      // a backup archive of the working folder (BackupMenu.h)
+  Restore,     // a backup put in place, checked and asked first
+  UndoRestore,  // the files the last restore replaced put back
 };
 
 struct MenuEntry {

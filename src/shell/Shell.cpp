@@ -95,6 +95,7 @@ int runProgram(int argc, char** argv) {
   env.store.backgroundCheck = true;
   env.sink = &sink;
   env.ini = ini.get();
+  env.backupOnExit = true;
   auto first = std::make_unique<StoreContext>(env.store, sink);
   // 4. The networking trace.
   const platform::Trace trace(QApplication::arguments());

@@ -70,6 +70,10 @@ class TestFrame : public QObject {
         "&File",
         "  &Print Setup ...|Setup printer",
         "  -",
+        "  Back &Up...|Back up the record files, settings and scans into one archive",
+        "  &Restore...|Restore the record files from a backup",
+        "  &Undo Restore|Put back the files the last restore replaced",
+        "  -",
         "  E&xit|Exit this application",
         "&Edit",
         "  Cu&t|Cut Selection To Clipboard",
@@ -145,7 +149,7 @@ class TestFrame : public QObject {
         QCOMPARE(frame_->status().zone(1), a->statusTip());
       }
     }
-    QCOMPARE(withText, 9);
+    QCOMPARE(withText, 12);
     QStatusTipEvent leave{QString()};
     QApplication::sendEvent(frame_.get(), &leave);
     QCOMPARE(frame_->status().zone(1), banner);

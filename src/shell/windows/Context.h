@@ -36,6 +36,7 @@ struct Environment {
   QSettings* ini = nullptr;           // ".\Vellumstone.INI" in the working folder
   QPointer<QMdiArea> area;            // the frame's area; null: top-level windows
   QPointer<QWidget> frame;            // owner of launched documents and notices
+  bool backupOnExit = false;          // the frame's automatic backup when it closes (the program's)
 };
 
 class Context : public QObject {
