@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstring>
 
 #include "data/Snapshot.h"
@@ -162,6 +163,10 @@ Status writeBackup(const Source& source, const QString& out, MessageSink& sink, 
     e.schema = facts.schema;
     staged.push_back({copy, e});
   }
+  // The files with the most records first: a restore checks each one while
+  // it reads the rest, and these take longest.
+  std::stable_sort(staged.begin(), staged.end(),
+                   [](const Staged& a, const Staged& b) { return a.entry.records > b.entry.records; });
   const QString ini = QDir(source.folder).filePath(QLatin1String(kIniName));
   if (QFileInfo(ini).isFile()) {
     // Read once: the program may write it again meanwhile.

@@ -3,8 +3,9 @@
 // documents (PDF files of the scans folder) and a manifest.
 //
 // The archive holds, in this order: "manifest.json"; "files/<name>.db" for
-// the ten files (Snapshot.h: SQLite's online backup, one committed state of
-// each file, taken while windows and programs go on working); the INI file
+// the ten files, those with the most records first (Snapshot.h: SQLite's
+// online backup, one committed state of each file, taken while windows and
+// programs go on working); the INI file
 // "Vellumstone.INI" when there is one; "scans/<name>" for each PDF file of
 // the scans folder. The manifest names the program, its version, the time,
 // and for every entry its size and SHA-256, for the record files also the

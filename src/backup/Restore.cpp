@@ -14,7 +14,13 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <future>
+#include <map>
+#include <mutex>
+#include <thread>
 
 #include "data/Snapshot.h"
 #include "data/Store.h"
@@ -31,6 +37,8 @@ class QuietSink : public MessageSink {
 };
 
 Status refused(const QString& why) { return Status::error(Status::Invalid, why); }
+
+QString records(qint64 n) { return n == 1 ? QStringLiteral("1 record") : QStringLiteral("%1 records").arg(n); }
 
 QString stamp() {
   return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")) +
@@ -83,6 +91,53 @@ bool validScanName(const QString& name) {
   return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.startsWith(QLatin1Char('.')) &&
          name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
 }
+
+// SHA-256 of bytes handed over in chunks, worked out on a thread of its own
+// while the archive is read on.
+class Hasher {
+ public:
+  Hasher() : thread_([this] { run(); }) {}
+  ~Hasher() { finish(); }
+  void add(QByteArray chunk) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    room_.wait(lock, [this] { return queue_.size() < 64; });
+    queue_.push_back(std::move(chunk));
+    ready_.notify_one();
+  }
+  QString finish() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+      ready_.notify_one();
+    }
+    if (thread_.joinable()) thread_.join();
+    return digest_;
+  }
+
+ private:
+  void run() {
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    for (;;) {
+      QByteArray chunk;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait(lock, [this] { return done_ || !queue_.empty(); });
+        if (queue_.empty()) break;
+        chunk = std::move(queue_.front());
+        queue_.pop_front();
+        room_.notify_one();
+      }
+      h.addData(chunk);
+    }
+    digest_ = QString::fromLatin1(h.result().toHex());
+  }
+  std::mutex mutex_;
+  std::condition_variable ready_, room_;
+  std::deque<QByteArray> queue_;
+  bool done_ = false;
+  QString digest_;
+  std::thread thread_;
+};
 
 // What applyRestore did, step by step: the undo record.
 struct Journal {
@@ -201,7 +256,7 @@ QStringList RestorePlan::summary() const {
     const QString label = QString::fromLatin1(fileDef(f.id).label);
     const QString now = f.recordsNow == -1   ? QStringLiteral("no file now")
                         : f.recordsNow == -2 ? QStringLiteral("a file that cannot be read now")
-                                             : QStringLiteral("%1 records now").arg(f.recordsNow);
+                                             : records(f.recordsNow) + QStringLiteral(" now");
     lines << QStringLiteral("%1: %2, %3 in the backup").arg(label, now).arg(f.recordsInBackup);
   }
   if (hasIni) lines << QStringLiteral("%1: the window positions").arg(QLatin1String(kIniName));
@@ -243,46 +298,75 @@ Status verifyRestore(const QString& archive, const Target& target, const Progres
   if (!Manifest::fromJson(json, &plan->manifest, &why)) return refused(why);
   const Manifest& m = plan->manifest;
 
+  // Each record file is checked on a thread of its own as soon as it is
+  // unpacked (its digest, worked out while it is written, first), while the
+  // rest of the archive is read.
+  struct Check {  // members in this order: the result is waited for first
+    CopyFacts facts;
+    std::unique_ptr<Hasher> hasher;
+    std::future<Status> result;
+  };
+  std::map<FileId, Check> checks;
+  const QString files = staging.filePath(QStringLiteral("files"));
   QStringList seen;
-  QByteArray buf(1 << 20, Qt::Uninitialized);
   for (;;) {
     n = r.next(&e);
     if (n == TarGzReader::Next::End) break;
     if (n == TarGzReader::Next::Error) return refused(r.error());
     const Entry* listed = m.find(e.name);
+    const FileDef* record = e.name.startsWith(QLatin1String("files/")) ? recordFileNamed(e.name.mid(6)) : nullptr;
     QString dest;
-    if (e.name.startsWith(QLatin1String("files/")) && recordFileNamed(e.name.mid(6)))
-      dest = staging.filePath(e.name);
-    else if (e.name == QLatin1String(kIniName))
-      dest = staging.filePath(e.name);
-    else if (e.name.startsWith(QLatin1String("scans/")) && validScanName(e.name.mid(6)))
+    if (record || e.name == QLatin1String(kIniName) ||
+        (e.name.startsWith(QLatin1String("scans/")) && validScanName(e.name.mid(6))))
       dest = staging.filePath(e.name);
     if (dest.isEmpty() || e.type != '0' || seen.contains(e.name))
       return refused(QStringLiteral("it holds %1, which no backup of Vellumstone holds").arg(e.name));
     if (!listed) return refused(QStringLiteral("it holds %1, which its manifest does not name").arg(e.name));
     if (listed->bytes != e.size) return refused(QStringLiteral("%1 has not the size its manifest gives").arg(e.name));
+    if (record && (listed->label != QLatin1String(record->label) || listed->records < 0))
+      return refused(QStringLiteral("its manifest does not describe %1").arg(e.name));
     seen << e.name;
     QFile out(dest);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
       return Status::error(Status::IO, QStringLiteral("cannot write %1: %2").arg(dest, out.errorString()));
-    QCryptographicHash h(QCryptographicHash::Sha256);
+    auto hasher = std::make_unique<Hasher>();
     for (;;) {
-      const qint64 got = r.read(buf.data(), buf.size());
+      QByteArray chunk(std::min<qint64>(1 << 20, std::max<qint64>(e.size, 1)), Qt::Uninitialized);
+      const qint64 got = r.read(chunk.data(), chunk.size());
       if (got < 0) return refused(r.error());
       if (got == 0) break;
-      h.addData(QByteArrayView(buf.constData(), got));
-      if (out.write(buf.constData(), got) != got)
+      chunk.truncate(got);
+      if (out.write(chunk) != got)
         return Status::error(Status::IO, QStringLiteral("cannot write %1: %2").arg(dest, out.errorString()));
+      hasher->add(std::move(chunk));
       if (progress && !progress(r.consumed(), archiveSize))
         return Status::error(Status::Cancelled, QStringLiteral("cancelled"));
     }
     if (!out.flush())
       return Status::error(Status::IO, QStringLiteral("cannot write %1: %2").arg(dest, out.errorString()));
     out.close();
-    if (QString::fromLatin1(h.result().toHex()) != listed->sha256)
-      return refused(QStringLiteral("%1 is not the file that was backed up (its SHA-256 differs)").arg(e.name));
-    if (e.name == QLatin1String(kIniName)) plan->hasIni = true;
-    if (e.name.startsWith(QLatin1String("scans/"))) plan->scans << e.name.mid(6);
+    const QString differs = QStringLiteral("%1 is not the file that was backed up (its SHA-256 differs)").arg(e.name);
+    if (!record) {
+      if (hasher->finish() != listed->sha256) return refused(differs);
+      if (e.name == QLatin1String(kIniName)) plan->hasIni = true;
+      if (e.name.startsWith(QLatin1String("scans/"))) plan->scans << e.name.mid(6);
+      continue;
+    }
+    Check& c = checks[record->id];
+    c.hasher = std::move(hasher);
+    c.result = std::async(std::launch::async, [&c, record, listed, differs, files, pw = target.ownerPassword] {
+      if (c.hasher->finish() != listed->sha256) return refused(differs);
+      const Status s = inspectCopy(record->id, files, pw, true, &c.facts);
+      if (!s) return refused(QStringLiteral("%1: %2").arg(listed->name, s.text()));
+      if (c.facts.records != listed->records)
+        return refused(QStringLiteral("%1 holds %2 records, its manifest says %3")
+                           .arg(listed->name)
+                           .arg(c.facts.records)
+                           .arg(listed->records));
+      if (c.facts.schema != listed->schema)
+        return refused(QStringLiteral("%1 has not the schema its manifest gives").arg(listed->name));
+      return Status::ok();
+    });
   }
   for (const Entry& listed : m.entries)
     if (!seen.contains(listed.name)) return refused(QStringLiteral("%1 is missing from it").arg(listed.name));
@@ -294,18 +378,10 @@ Status verifyRestore(const QString& archive, const Target& target, const Progres
   StoreContext now(config, quiet);
   for (const FileDef& d : dictionary()) {
     const QString name = QStringLiteral("files/") + recordFileName(d.id);
-    const Entry* listed = m.find(name);
-    if (!listed) return refused(QStringLiteral("%1 is missing from it").arg(name));
-    CopyFacts facts;
-    const Status s = inspectCopy(d.id, staging.filePath(QStringLiteral("files")), target.ownerPassword, true, &facts);
-    if (!s) return refused(QStringLiteral("%1: %2").arg(name, s.text()));
-    if (facts.records != listed->records)
-      return refused(QStringLiteral("%1 holds %2 records, its manifest says %3")
-                         .arg(name)
-                         .arg(facts.records)
-                         .arg(listed->records));
-    if (facts.schema != listed->schema)
-      return refused(QStringLiteral("%1 has not the schema its manifest gives").arg(name));
+    auto it = checks.find(d.id);
+    if (it == checks.end()) return refused(QStringLiteral("%1 is missing from it").arg(name));
+    if (const Status s = it->second.result.get(); !s) return s;
+    const CopyFacts& facts = it->second.facts;
     RestorePlan::File f{d.id, -1, facts.records};
     if (recordFilePresent(target.folder, d.id)) {
       FileManager& fm = now.file(d.id);
@@ -346,12 +422,9 @@ Status applyRestore(RestorePlan& plan, QStringList* report) {
     if (!writeJournal(target.folder, j, &error)) return undoAndFail(error);
     if (report) {
       const QString label = QString::fromLatin1(fileDef(f.id).label);
-      *report << (kept.isEmpty() ? QStringLiteral("%1: restored, %2 records").arg(label).arg(f.recordsInBackup)
-                                 : QStringLiteral("%1: replaced (%2 records) by the backup's %3 records; kept as %4")
-                                       .arg(label)
-                                       .arg(f.recordsNow)
-                                       .arg(f.recordsInBackup)
-                                       .arg(kept));
+      *report << (kept.isEmpty() ? QStringLiteral("%1: restored, %2").arg(label, records(f.recordsInBackup))
+                                 : QStringLiteral("%1: replaced (%2) by the backup's %3; kept as %4")
+                                       .arg(label, records(f.recordsNow), records(f.recordsInBackup), kept));
     }
   }
   auto plain = [&](const QString& kind, const QString& from, const QString& folder, const QString& name) {

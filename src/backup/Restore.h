@@ -7,8 +7,9 @@
 // each of the ten record files passes SQLite's integrity_check with the
 // program's collation, opens under the owner password, holds the table of
 // the dictionary, and has the manifest's record count and schema. It also
-// counts the records of the files now in the folder. Any fault refuses the
-// archive with the reason, and the folder is as it was.
+// counts the records of the files now in the folder. Each record file is
+// checked on a thread of its own while the rest of the archive is read. Any
+// fault refuses the archive with the reason, and the folder is as it was.
 //
 // applyRestore then puts the checked files in place: each record file under
 // its exclusive gate and write lock, the file that was there kept beside it

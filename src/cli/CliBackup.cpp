@@ -51,7 +51,7 @@ int backup(const QString& folder, QStringList args) {
     return kExitFailed;
   }
   for (const backup::Entry& e : m.entries) {
-    if (!e.label.isEmpty()) out(QStringLiteral("%1\t%2 records").arg(e.label).arg(e.records));
+    if (!e.label.isEmpty()) out(QStringLiteral("%1\t%2").arg(e.label).arg(e.records));
   }
   out(QStringLiteral("wrote %1").arg(target));
   return kExitOk;

@@ -1,5 +1,5 @@
 // The frame's backup items ("&File" > "Back &Up...", "&Restore...",
-// "&Undo Restore") and the automatic backup when the program ends.
+// "U&ndo Restore") and the automatic backup when the program ends.
 //
 // Every question, file name and notice goes through platform::dialogs();
 // the work runs behind a progress window whose Cancel gives it up, leaving

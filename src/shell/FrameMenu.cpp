@@ -10,7 +10,7 @@ const std::vector<MenuEntry>& frameMenu() {
       {false, "", "", A::Separator},
       {false, "Back &Up...", "Back up the record files, settings and scans into one archive", A::BackUp},
       {false, "&Restore...", "Restore the record files from a backup", A::Restore},
-      {false, "&Undo Restore", "Put back the files the last restore replaced", A::UndoRestore},
+      {false, "U&ndo Restore", "Put back the files the last restore replaced", A::UndoRestore},
       {false, "", "", A::Separator},
       {false, "E&xit", "Exit this application", A::Exit},
       {true, "&Edit", "", A::Submenu},

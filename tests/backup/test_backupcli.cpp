@@ -15,6 +15,7 @@
 #include "backup/TarGz.h"
 #include "cli/CliRunner.h"
 #include "data/Snapshot.h"
+#include "support/Scripted.h"
 
 using namespace vs;
 using namespace vs::test;
@@ -293,7 +294,7 @@ class TestBackupCli : public QObject {
     r = cli(restore + QStringList{QStringLiteral("--replace")});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY2(r.out.contains(
-                 QStringLiteral("PNotas: replaced (2 records) by the backup's 1 records; kept as PNotas.db.replaced-")),
+                 QStringLiteral("PNotas: replaced (2 records) by the backup's 1 record; kept as PNotas.db.replaced-")),
              qPrintable(r.out));
     const CliResult got = cli({QStringLiteral("--dir"), now, QStringLiteral("list"), QStringLiteral("PNotas")});
     QCOMPARE(got.out.count(QLatin1Char('\n')), 1);
@@ -332,6 +333,21 @@ class TestBackupCli : public QObject {
                                true);
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains(QStringLiteral("no backup was written: cannot write in")), qPrintable(r.err));
+    QVERIFY(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+  }
+
+  void cancelledBackupLeavesNothing() {
+    const QString w = filled(QStringLiteral("source-cancel"), QStringLiteral("Luke"));
+    const QString target = dir(QStringLiteral("cancelled"));
+    backup::Source source;
+    source.folder = w;
+    int calls = 0;
+    ScriptedSink sink;
+    const Status s = backup::writeBackup(
+        source, QDir(target).filePath(QStringLiteral("out.tar.gz")), sink, [&](qint64, qint64) { return ++calls < 3; },
+        nullptr);
+    QCOMPARE(s.code(), Status::Cancelled);
+    QCOMPARE(calls, 3);
     QVERIFY(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
   }
 

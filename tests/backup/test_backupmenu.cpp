@@ -155,7 +155,7 @@ class TestBackupMenu : public QObject {
     {
       ScriptedDialogs dialogs;
       dialogs.answers.enqueue(Answer::Yes);
-      frame_->item(QStringLiteral("&File"), QStringLiteral("&Undo Restore"))->trigger();
+      frame_->item(QStringLiteral("&File"), QStringLiteral("U&ndo Restore"))->trigger();
       QCOMPARE(dialogs.shown.last().text, QStringLiteral("The files the restore replaced are back."));
       QCOMPARE(notes(dir_->path()), 2);
     }

@@ -72,7 +72,7 @@ class TestFrame : public QObject {
         "  -",
         "  Back &Up...|Back up the record files, settings and scans into one archive",
         "  &Restore...|Restore the record files from a backup",
-        "  &Undo Restore|Put back the files the last restore replaced",
+        "  U&ndo Restore|Put back the files the last restore replaced",
         "  -",
         "  E&xit|Exit this application",
         "&Edit",
