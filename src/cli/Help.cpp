@@ -68,7 +68,8 @@ const std::vector<CommandDoc>& commandDocs() {
        false, false},
       {"restore", "restore ARCHIVE [--into DIR] [--replace] [--scans DIR] | restore --undo [--into DIR]",
        "checks a backup whole, then puts it in place",
-       "Refuses a damaged, incomplete or foreign archive, or one of other files' owner, with the reason and "
+       "Refuses a damaged, incomplete or foreign archive, or one whose files have another owner password, with the "
+       "reason and "
        "nothing changed. Into a folder (default DIR) that holds record files it needs --replace; the files "
        "that were there are kept beside the restored ones and printed. --undo puts back what the last "
        "restore replaced.",
