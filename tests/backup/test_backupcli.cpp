@@ -8,6 +8,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -170,6 +172,60 @@ class TestBackupCli : public QObject {
       QCOMPARE(cli({QStringLiteral("--dir"), into, QStringLiteral("check")}).exitCode, 0);
     }
     QVERIFY2(previous > 1, "the writer added nothing while the backups ran");
+  }
+
+  // The files are put in place under the writer's feet: every record it was
+  // told was added is in the file kept aside or in the restored one, and it
+  // goes on numbering in the restored one.
+  void restoreWhileAnotherProcessAdds() {
+    const QString then = filled(QStringLiteral("restore-then"), QStringLiteral("Ezra"));
+    for (int i = 0; i < 5; ++i) add(then, {QStringLiteral("Contacts"), QStringLiteral("COT:Surname=Then")});
+    const QString archive = backupOf(then, QDir(tmp_.path()).filePath(QStringLiteral("restore-then.tar.gz")));
+    QVERIFY(!archive.isEmpty());
+    const qint64 inBackup = recordsOf(manifestOf(archive), QStringLiteral("Contacts"));
+    QCOMPARE(inBackup, 6);
+
+    const QString live = filled(QStringLiteral("restore-live"), QStringLiteral("Job"));
+    const QString stop = QDir(tmp_.path()).filePath(QStringLiteral("stop-live"));
+    QProcess writer;
+    writer.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"), QStringLiteral("while [ ! -e '%1' ]; do '%2' --dir '%3' add Contacts "
+                                                       "COT:Surname=Busy || exit 1; done")
+                                            .arg(stop, cliPath(), live)});
+    QVERIFY(writer.waitForStarted());
+    QTest::qWait(1500);
+    const CliResult r =
+        cli({QStringLiteral("restore"), archive, QStringLiteral("--into"), live, QStringLiteral("--replace"),
+             QStringLiteral("--scans"), dir(QStringLiteral("live-scans"))});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QTest::qWait(1500);
+    QFile(stop).open(QIODevice::WriteOnly);
+    QVERIFY(writer.waitForFinished(60000));
+    QCOMPARE(writer.exitCode(), 0);
+    const QStringList told =
+        QString::fromUtf8(writer.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+
+    const QRegularExpression keptAs(QStringLiteral("Contacts: replaced .*; kept as (\\S+)"));
+    const QRegularExpressionMatch kept = keptAs.match(r.out);
+    QVERIFY2(kept.hasMatch(), qPrintable(r.out));
+    // The kept file read as a working folder of its own.
+    const QString aside = dir(QStringLiteral("aside"));
+    QVERIFY(QFile::copy(QDir(live).filePath(kept.captured(1)), QDir(aside).filePath(QStringLiteral("Contacts.db"))));
+    auto busy = [&](const QString& folder) {
+      QSet<QString> numbers;
+      const CliResult list = cli({QStringLiteral("--dir"), folder, QStringLiteral("list"), QStringLiteral("Contacts"),
+                                  QStringLiteral("--key"), QStringLiteral("none")});
+      const QRegularExpression number(QStringLiteral("\"COT:RecNumber\":(\\d+),.*\"COT:Surname\":\"Busy\""));
+      for (const QString& line : list.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (const auto m = number.match(line); m.hasMatch()) numbers.insert(m.captured(1));
+      return numbers;
+    };
+    const QSet<QString> before = busy(aside), after = busy(live);
+    QVERIFY2(!before.isEmpty() && !after.isEmpty(), "the writer did not add on both sides of the restore");
+    QCOMPARE(before + after, QSet<QString>(told.begin(), told.end()));
+    // Numbering went on from the restored file's records.
+    for (const QString& n : after) QVERIFY2(n.toLongLong() > inBackup, qPrintable(n));
+    QCOMPARE(cli({QStringLiteral("--dir"), live, QStringLiteral("check")}).exitCode, 0);
   }
 
   void refused_data() {
