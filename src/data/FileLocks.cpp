@@ -158,6 +158,9 @@ void afterForkInChild() {
 
 bool installSqliteLockHooks() {
   static const bool installed = [] {
+    // Before SQLite starts (finding the VFS starts it): no count of the
+    // memory in use, which takes a process-wide lock on every allocation.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     sqlite3_vfs* vfs = sqlite3_vfs_find("unix");
     if (!vfs || vfs->iVersion < 3 || !vfs->xGetSystemCall || !vfs->xSetSystemCall) return false;
     g_open = reinterpret_cast<OpenFn>(vfs->xGetSystemCall(vfs, "open"));

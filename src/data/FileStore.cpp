@@ -531,10 +531,10 @@ FileStore::OpenResult FileStore::open(bool readOnly, QString* error) {
       // A file from before identities gets one, folded into the file at
       // once, so that a log of the file never holds a header the file has
       // not.
-      s = fromSqlite(db_.exec(QStringLiteral("BEGIN IMMEDIATE")));
+      s = fromSqlite(db_.execCached(QStringLiteral("BEGIN IMMEDIATE")));
       if (s) s = readIdentity();
       if (s && appId_ == 0 && userVersion_ == 0) s = giveIdentity(db_);
-      if (s) s = fromSqlite(db_.exec(QStringLiteral("COMMIT")));
+      if (s) s = fromSqlite(db_.execCached(QStringLiteral("COMMIT")));
       if (!s) db_.exec(QStringLiteral("ROLLBACK"));
       if (s) db_.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
     }
@@ -896,12 +896,12 @@ Status FileStore::begin(bool* replacedMeanwhile, int waitMs) {
   if (held_ && !noteHeldEnded()) {
     // A change inside the held transaction: the write lock and the checks
     // below were taken when it began.
-    const int rc = db_.exec(QStringLiteral("SAVEPOINT vs_change"));
+    const int rc = db_.execCached(QStringLiteral("SAVEPOINT vs_change"));
     inChange_ = rc == SQLITE_OK;
     return fromSqlite(rc);
   }
   if (waitMs >= 0) db_.setBusyTimeout(waitMs);
-  int rc = db_.exec(QStringLiteral("BEGIN IMMEDIATE"));
+  int rc = db_.execCached(QStringLiteral("BEGIN IMMEDIATE"));
   if (waitMs >= 0) db_.setBusyTimeout(config_.busyTimeoutMs);
   if (rc != SQLITE_OK) return fromSqlite(rc);
   // The write lock is on the file this connection opened; a repair in
@@ -942,7 +942,10 @@ bool FileStore::noteHeldEnded() {
   return true;
 }
 
+bool FileStore::transactionOpen() const { return db_.isOpen() && sqlite3_get_autocommit(db_.db()) == 0; }
+
 void FileStore::hold() {
+  ++holdNumber_;
   held_ = true;
   inChange_ = false;
   lost_ = false;
@@ -960,12 +963,12 @@ Status FileStore::commit() {
   if (held_ && !noteHeldEnded()) {
     if (!inChange_) return Status::ok();
     inChange_ = false;
-    const int rc = db_.exec(QStringLiteral("RELEASE vs_change"));
+    const int rc = db_.execCached(QStringLiteral("RELEASE vs_change"));
     if (rc == SQLITE_OK) ++ownChanges_;
     noteHeldEnded();
     return fromSqlite(rc);
   }
-  const int rc = db_.exec(QStringLiteral("COMMIT"));
+  const int rc = db_.execCached(QStringLiteral("COMMIT"));
   if (rc == SQLITE_OK) ++ownChanges_;
   if (rc == SQLITE_OK && !logStillOurs())
     return Status::error(Status::IO,

@@ -122,6 +122,12 @@ class FileStore {
   void hold();
   Status release();
   bool held() const { return held_; }
+  // Which held transaction this is: a new number at each hold(), 0 before
+  // the first.
+  quint64 holdNumber() const { return holdNumber_; }
+  // SQLite has a transaction open on the connection (it ends one by itself
+  // after some failures, before held() notices).
+  bool transactionOpen() const;
   bool lost() const { return lost_; }
   // The connection's log is still the one at the path, in use as it should
   // be: false when another program removed it.
@@ -192,6 +198,7 @@ class FileStore {
   bool held_ = false;      // a transaction is held open across changes
   bool inChange_ = false;  // a change's savepoint is open inside it
   bool lost_ = false;      // the held transaction ended without release()
+  quint64 holdNumber_ = 0;
   Texts texts_;
 };
 

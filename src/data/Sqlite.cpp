@@ -190,6 +190,15 @@ int Connection::exec(const QString& sql) {
   return sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
 }
 
+int Connection::execCached(const QString& sql) {
+  Statement st = prepare(sql);
+  if (!st) return extendedError();
+  int rc;
+  while ((rc = st.step()) == SQLITE_ROW) {
+  }
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 Statement Connection::prepare(const QString& sql) {
   if (!db_) return Statement();
   auto it = cache_.find(sql);

@@ -75,6 +75,9 @@ class Connection {
 
   // Runs SQL without results; returns the SQLite result code.
   int exec(const QString& sql);
+  // The same for one statement run often (BEGIN, COMMIT, SAVEPOINT): it is
+  // prepared once and kept, as prepare() keeps its statements.
+  int execCached(const QString& sql);
   // A cached prepared statement, reset and cleared; get() is null on error.
   Statement prepare(const QString& sql);
   QString errorText() const;

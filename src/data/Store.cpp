@@ -710,6 +710,7 @@ bool FileManager::inTransaction() const { return transaction_ && store_->held();
 void FileManager::watch() {
   watched_ = record_;
   hasWatched_ = true;
+  watchedInHold_ = store_ && store_->held() ? store_->holdNumber() : 0;
 }
 
 void FileManager::adopt(qint64 recno) {
@@ -950,7 +951,14 @@ Status FileManager::update(bool checkChanged) {
     sink_.show(s.code() == Status::ReadOnly ? MsgId::RecordNotUpdated : MsgId::TransactionCancelled, args);
     return s;
   }
-  if (checkChanged && hasWatched_) {
+  // The copy as read is of the record being written (not of another one
+  // whose number was put into the buffer).
+  const bool sameRecord = hasWatched_ && (recField >= 0 ? watched_.number(recField) : currentRowid_) == rowid;
+  // Read inside the transaction still held (a process walking the file):
+  // the record is as this buffer read it.
+  const bool readUnderOurLock = sameRecord && watchedInHold_ != 0 && store_->held() &&
+                                watchedInHold_ == store_->holdNumber() && store_->transactionOpen();
+  if (checkChanged && hasWatched_ && !readUnderOurLock) {
     // Compare the stored record with the one this buffer read.
     std::vector<QVariant> stored;
     const std::vector<int> fields = allFields(d);
@@ -972,12 +980,39 @@ Status FileManager::update(bool checkChanged) {
     }
   }
   {
-    sql::Statement st = store_->db().prepare(store_->sqlTexts().updateRecord);
+    // With the record as read at hand, only the fields that differ from it
+    // are written (a tag changed on a contact writes the tag, not its memo);
+    // otherwise, or when none differs, the whole record.
+    std::vector<int> changed;
+    if (sameRecord)
+      for (int i = 0; i < int(d.fields.size()); ++i)
+        if (record_.value(i) != watched_.value(i)) changed.push_back(i);
+    if (!changed.empty() && changed.back() >= 64) changed.clear();  // beyond the sets kept below
+    QString text = store_->sqlTexts().updateRecord;
+    if (!changed.empty()) {
+      // One text per set of fields, made once.
+      quint64 mask = 0;
+      for (int i : changed) mask |= quint64(1) << i;
+      QString& cached = partialUpdates_[mask];
+      if (cached.isEmpty()) {
+        cached = QStringLiteral("UPDATE ") + store_->table() + QStringLiteral(" SET ");
+        for (size_t k = 0; k < changed.size(); ++k)
+          cached += (k ? QStringLiteral(", ") : QString()) + store_->column(changed[k]) + QStringLiteral(" = ?");
+        cached += QStringLiteral(" WHERE rowid = ?");
+      }
+      text = cached;
+    }
+    sql::Statement st = store_->db().prepare(text);
     int rc = SQLITE_ERROR;
     if (st) {
-      const QVariantList values = columnValues(record_);
-      for (int i = 0; i < values.size(); ++i) st.bind(i + 1, values[i]);
-      st.bind(int(values.size()) + 1, rowid);
+      int n = 0;
+      if (changed.empty()) {
+        const QVariantList values = columnValues(record_);
+        for (const QVariant& v : values) st.bind(++n, v);
+      } else {
+        for (int i : changed) st.bind(++n, record_.value(i));
+      }
+      st.bind(n + 1, rowid);
       rc = st.step();
     }
     s = st ? store_->fromSqlite(rc) : store_->fromSqlite(store_->db().extendedError());

@@ -37,6 +37,7 @@
 // use the same files at once.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <array>
@@ -228,6 +229,12 @@ class FileManager {
   const QString* procedure_;
   RecordBuffer record_;
   RecordBuffer watched_;
+  // The held transaction in which watched_ was read (0: none): while it is
+  // still open, the write lock has been ours since, and nobody else can
+  // have changed the record.
+  quint64 watchedInHold_ = 0;
+  // The UPDATE texts that write some fields only, by the set of fields.
+  QHash<quint64, QString> partialUpdates_;
   bool hasWatched_ = false;
   int openCount_ = 0;
   qint64 reserved_ = 0;

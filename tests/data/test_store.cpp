@@ -351,6 +351,40 @@ class TestStore : public QObject {
     QCOMPARE(a.buffer(FileId::PNotas).text(PNO::Book), QStringLiteral("Acts"));
   }
 
+  // A change writes the fields it changed and no others: another window's
+  // change to other fields of the record stays (where the change is made
+  // without the check). A record read before a held transaction began is
+  // still checked inside it; one read inside it is as read.
+  void updateWritesWhatItChanged() {
+    StoreContext a(config(), sink_), b(config(), sink_);
+    const qint64 n = add(a, FileId::PNotas, {{PNO::Book, "Romans"}, {PNO::Verse, "1"}});
+    FileManager& fa = a.file(FileId::PNotas);
+    QVERIFY(fa.fetchRecord(n));
+    QVERIFY(b.file(FileId::PNotas).fetchRecord(n));
+    b.buffer(FileId::PNotas).set(PNO::Verse, "28");
+    QVERIFY(b.file(FileId::PNotas).update());
+    fa.record().set(PNO::Book, "Acts");
+    QVERIFY(fa.update(false));
+    QVERIFY(b.file(FileId::PNotas).fetchRecord(n));
+    QCOMPARE(b.buffer(FileId::PNotas).text(PNO::Book), QStringLiteral("Acts"));
+    QCOMPARE(b.buffer(FileId::PNotas).text(PNO::Verse), QStringLiteral("28"));
+
+    // Read outside the transaction, changed elsewhere, written inside it.
+    QVERIFY(fa.fetchRecord(n));
+    b.buffer(FileId::PNotas).set(PNO::Verse, "29");
+    QVERIFY(b.file(FileId::PNotas).update());
+    QVERIFY(fa.beginTransaction(1000));
+    fa.record().set(PNO::Book, "Ruth");
+    QCOMPARE(fa.update().code(), Status::Changed);
+    QVERIFY(fa.fetchRecord(n));  // read again inside it
+    fa.record().set(PNO::Book, "Ruth");
+    QVERIFY(fa.update());
+    QVERIFY(fa.commitTransaction());
+    QCOMPARE(bookOf(n), QStringLiteral("Ruth"));
+    QVERIFY(b.file(FileId::PNotas).fetchRecord(n));
+    QCOMPARE(b.buffer(FileId::PNotas).text(PNO::Verse), QStringLiteral("29"));
+  }
+
   // One transaction around many changes, as a process holds it for its run:
   // a change that fails undoes only itself; other connections see none of
   // the changes and cannot write until the commit, which keeps them all.
