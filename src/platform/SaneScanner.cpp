@@ -98,19 +98,166 @@ QImage imageOf(const SANE_Parameters& p, const QByteArray& data) {
   return image;
 }
 
+// The descriptor of the active option called `name`, and its number.
+const SANE_Option_Descriptor* findOption(SANE_Handle h, const char* name, SANE_Int* number) {
+  SANE_Int count = 0;
+  if (sane_control_option(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD) return nullptr;
+  for (SANE_Int i = 1; i < count; ++i) {
+    const SANE_Option_Descriptor* d = sane_get_option_descriptor(h, i);
+    if (d && d->name && std::strcmp(d->name, name) == 0 && SANE_OPTION_IS_ACTIVE(d->cap)) {
+      *number = i;
+      return d;
+    }
+  }
+  return nullptr;
+}
+
+// The first of the option's listed strings that contains one of `words`
+// (any case), or "".
+QByteArray pickString(const SANE_Option_Descriptor* d, const QStringList& words) {
+  if (d->type != SANE_TYPE_STRING || d->constraint_type != SANE_CONSTRAINT_STRING_LIST) return {};
+  for (const QString& w : words)
+    for (const SANE_String_Const* s = d->constraint.string_list; s && *s; ++s)
+      if (QString::fromUtf8(*s).contains(w, Qt::CaseInsensitive)) return QByteArray(*s);
+  return {};
+}
+
+SANE_Status setString(SANE_Handle h, SANE_Int number, const SANE_Option_Descriptor* d, const QByteArray& value) {
+  QByteArray buffer = value;
+  buffer.resize(qMax<qsizetype>(d->size, value.size() + 1), '\0');
+  return sane_control_option(h, number, SANE_ACTION_SET_VALUE, buffer.data(), nullptr);
+}
+
+// Sets a numeric option (INT or FIXED, one value); false when it is not there.
+bool setNumber(SANE_Handle h, const char* name, double value, SANE_Status* status) {
+  SANE_Int number = 0;
+  const SANE_Option_Descriptor* d = findOption(h, name, &number);
+  if (!d || (d->type != SANE_TYPE_INT && d->type != SANE_TYPE_FIXED) || d->size != sizeof(SANE_Word)) return false;
+  SANE_Word word = d->type == SANE_TYPE_FIXED ? SANE_FIX(value) : SANE_Word(value);
+  *status = sane_control_option(h, number, SANE_ACTION_SET_VALUE, &word, nullptr);
+  return true;
+}
+
+// Whether a one-word option lists `value` among its values (or has no list).
+bool allows(SANE_Handle h, const char* name, int value) {
+  SANE_Int number = 0;
+  const SANE_Option_Descriptor* d = findOption(h, name, &number);
+  if (!d || d->type != SANE_TYPE_INT) return false;
+  if (d->constraint_type != SANE_CONSTRAINT_WORD_LIST) return true;
+  const SANE_Word* list = d->constraint.word_list;
+  for (SANE_Int i = 1; i <= list[0]; ++i)
+    if (list[i] == value) return true;
+  return false;
+}
+
+// Puts the job's settings on the device; what the job leaves to the device
+// stays as the device has it.
+Status applySettings(SANE_Handle h, const ScanJob& job, const QString& device) {
+  SANE_Int number = 0;
+  if (job.source != ScanSource::Device) {
+    const bool feeder = job.source == ScanSource::Feeder;
+    const SANE_Option_Descriptor* d = findOption(h, SANE_NAME_SCAN_SOURCE, &number);
+    const QByteArray value =
+        d ? pickString(d, feeder ? QStringList{"ADF", "Feeder", "Automatic"} : QStringList{"Flatbed", "Normal"})
+          : QByteArray();
+    if (value.isEmpty() && feeder)
+      return Status::error(Status::Invalid, QStringLiteral("The scanner %1 has no document feeder").arg(device));
+    if (!value.isEmpty())
+      if (const SANE_Status st = setString(h, number, d, value); st != SANE_STATUS_GOOD)
+        return fromSane(st, QStringLiteral("The scanner %1 cannot scan from %2").arg(device, QString::fromUtf8(value)));
+  }
+  if (job.mode != ScanMode::Device) {
+    const SANE_Option_Descriptor* d = findOption(h, SANE_NAME_SCAN_MODE, &number);
+    QByteArray value;
+    int depth = 8;
+    if (d) {
+      switch (job.mode) {
+        case ScanMode::Color:
+          value = pickString(d, {"Color", "Colour", "RGB"});
+          break;
+        case ScanMode::Gray:
+          value = pickString(d, {"Gray", "Grey"});
+          break;
+        case ScanMode::LineArt:
+          value = pickString(d, {"Lineart", "Line art", "Binary", "Black"});
+          if (value.isEmpty()) {
+            value = pickString(d, {"Gray", "Grey"});
+            depth = 1;
+          } else {
+            depth = 0;  // the mode says it
+          }
+          break;
+        case ScanMode::Device:
+          break;
+      }
+    }
+    if (value.isEmpty())
+      return Status::error(Status::Invalid,
+                           QStringLiteral("The scanner %1 does not scan in that colour mode").arg(device));
+    if (const SANE_Status st = setString(h, number, d, value); st != SANE_STATUS_GOOD)
+      return fromSane(st, QStringLiteral("The scanner %1 cannot scan in %2").arg(device, QString::fromUtf8(value)));
+    SANE_Status st = SANE_STATUS_GOOD;
+    if (depth > 0 && allows(h, SANE_NAME_BIT_DEPTH, depth) && setNumber(h, SANE_NAME_BIT_DEPTH, depth, &st) &&
+        st != SANE_STATUS_GOOD)
+      return fromSane(st, QStringLiteral("The scanner %1 cannot scan at %2 bits").arg(device).arg(depth));
+    if (depth == 1 && !allows(h, SANE_NAME_BIT_DEPTH, 1))
+      return Status::error(Status::Invalid, QStringLiteral("The scanner %1 does not scan line art").arg(device));
+  }
+  if (job.resolution > 0) {
+    SANE_Status st = SANE_STATUS_GOOD;
+    if (!setNumber(h, SANE_NAME_SCAN_RESOLUTION, job.resolution, &st) || st != SANE_STATUS_GOOD)
+      return Status::error(
+          Status::Invalid,
+          QStringLiteral("The scanner %1 does not scan at %2 dots per inch").arg(device).arg(job.resolution));
+  }
+  return Status::ok();
+}
+
 }  // namespace
 
 SaneScanner::SaneScanner() = default;
 
 SaneScanner::~SaneScanner() {
   cancel();
+  {
+    const std::lock_guard<std::mutex> lock(queueLock_);
+    stopping_ = true;
+    jobs_.clear();
+  }
+  queued_.notify_all();
   if (thread_.joinable()) thread_.join();
 }
 
-Status SaneScanner::devices(QList<ScanDevice>* out) {
-  out->clear();
-  if (running_) return Status::error(Status::Busy, QStringLiteral("A scan is running"));
-  if (thread_.joinable()) thread_.join();
+void SaneScanner::post(std::function<void()> job) {
+  {
+    const std::lock_guard<std::mutex> lock(queueLock_);
+    jobs_.push_back(std::move(job));
+    if (!thread_.joinable()) thread_ = std::thread([this] { work(); });
+  }
+  queued_.notify_one();
+}
+
+void SaneScanner::work() {
+  for (;;) {
+    std::function<void()> job;
+    {
+      std::unique_lock<std::mutex> lock(queueLock_);
+      queued_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      if (stopping_) return;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    job();
+  }
+}
+
+void SaneScanner::deliver(std::function<void()> call) {
+  QMetaObject::invokeMethod(&receiver_, std::move(call), Qt::QueuedConnection);
+}
+
+namespace {
+
+Status listOf(QList<ScanDevice>* out) {
   SaneSession sane;
   if (Status s = sane.status(); !s) return s;
   const SANE_Device** list = nullptr;
@@ -122,17 +269,62 @@ Status SaneScanner::devices(QList<ScanDevice>* out) {
   return Status::ok();
 }
 
-void SaneScanner::scan(const QString& device, int pages, const QString& pdfPath, Done done) {
-  if (running_) return deliver(std::move(done), {Status::error(Status::Busy, QStringLiteral("A scan is running")), 0});
-  if (pages < 1)
-    return deliver(std::move(done), {Status::error(Status::Invalid, QStringLiteral("No page to scan")), 0});
-  if (thread_.joinable()) thread_.join();
+}  // namespace
+
+Status SaneScanner::devices(QList<ScanDevice>* out) {
+  out->clear();
+  if (running_) return Status::error(Status::Busy, QStringLiteral("A scan is running"));
+  std::mutex m;
+  std::condition_variable answered;
+  bool ready = false;
+  Status status;
+  post([&] {
+    Status s = listOf(out);
+    const std::lock_guard<std::mutex> lock(m);
+    status = std::move(s);
+    ready = true;
+    answered.notify_one();
+  });
+  std::unique_lock<std::mutex> lock(m);
+  answered.wait(lock, [&] { return ready; });
+  return status;
+}
+
+void SaneScanner::listDevices(DevicesDone done) {
+  if (running_) {
+    deliver([done = std::move(done)] { done(Status::error(Status::Busy, QStringLiteral("A scan is running")), {}); });
+    return;
+  }
+  post([this, done = std::move(done)]() mutable {
+    QList<ScanDevice> list;
+    const Status s = listOf(&list);
+    deliver([done = std::move(done), s, list] { done(s, list); });
+  });
+}
+
+void SaneScanner::scan(const ScanJob& job, Done done, Progress progress) {
+  if (running_) {
+    deliver([done = std::move(done)] { done({Status::error(Status::Busy, QStringLiteral("A scan is running")), 0}); });
+    return;
+  }
+  if (job.pages < 0) {
+    deliver([done = std::move(done)] { done({Status::error(Status::Invalid, QStringLiteral("No page to scan")), 0}); });
+    return;
+  }
   running_ = true;
   cancelled_ = false;
-  thread_ = std::thread([this, device, pages, pdfPath, done = std::move(done)]() mutable {
-    ScanOutcome outcome = run(device, pages, pdfPath);
+  post([this, job, done = std::move(done), progress = std::move(progress)]() mutable {
+    // Progress is handed over only when it has moved on.
+    Progress forward;
+    if (progress)
+      forward = [this, progress, last = ScanProgress{-1, -1}](const ScanProgress& p) mutable {
+        if (p.page == last.page && p.percent == last.percent) return;
+        last = p;
+        deliver([progress, p] { progress(p); });
+      };
+    ScanOutcome outcome = run(job, forward);
     running_ = false;
-    deliver(std::move(done), std::move(outcome));
+    deliver([done = std::move(done), outcome = std::move(outcome)] { done(outcome); });
   });
 }
 
@@ -142,15 +334,18 @@ void SaneScanner::cancel() {
   if (handle_) sane_cancel(static_cast<SANE_Handle>(handle_));
 }
 
-void SaneScanner::deliver(Done done, ScanOutcome outcome) {
-  QMetaObject::invokeMethod(
-      &receiver_, [done = std::move(done), outcome = std::move(outcome)] { done(outcome); }, Qt::QueuedConnection);
-}
-
-ScanOutcome SaneScanner::run(const QString& device, int pages, const QString& pdfPath) {
+ScanOutcome SaneScanner::run(const ScanJob& job, const Progress& progress) {
   const Status cancelled = Status::error(Status::Cancelled, QStringLiteral("The scan was cancelled"));
   SaneSession sane;
   if (Status s = sane.status(); !s) return {s, 0};
+  QString device = job.device;
+  if (device.isEmpty()) {
+    QList<ScanDevice> list;
+    if (Status s = listOf(&list); !s) return {s, 0};
+    if (list.isEmpty())
+      return {Status::error(Status::NotFound, QStringLiteral("No scanner was found: none is connected or set up")), 0};
+    device = list.front().name;
+  }
   SANE_Handle h = nullptr;
   if (const SANE_Status st = sane_open(device.toUtf8().constData(), &h); st != SANE_STATUS_GOOD) {
     if (st == SANE_STATUS_INVAL)
@@ -164,19 +359,24 @@ ScanOutcome SaneScanner::run(const QString& device, int pages, const QString& pd
   // From here on cancel() reaches the device; a cancel before it counts too.
   if (cancelled_) sane_cancel(h);
 
+  const bool untilEmpty = job.pages == 0 && job.source == ScanSource::Feeder;
+  const int pages = job.pages == 0 ? 1 : job.pages;
   ScanOutcome outcome;
+  outcome.status = applySettings(h, job, device);
   ScanPdf pdf;
-  outcome.status = pdf.open(pdfPath);
+  if (outcome.status) outcome.status = pdf.open(job.pdfPath);
   const double dpi = outcome.status ? resolutionOf(h) : 0;
-  while (outcome.status && pdf.pages() < pages) {
+  while (outcome.status && (untilEmpty || pdf.pages() < pages)) {
     if (cancelled_) {
       outcome.status = cancelled;
       break;
     }
+    const int page = pdf.pages() + 1;
+    if (progress) progress({page, 0});
     SANE_Status st = sane_start(h);
     if (st == SANE_STATUS_NO_DOCS && pdf.pages() > 0) break;  // the feeder has run out
     if (st != SANE_STATUS_GOOD) {
-      outcome.status = fromSane(st, QStringLiteral("The scan did not start"));
+      outcome.status = cancelled_ ? cancelled : fromSane(st, QStringLiteral("The scan did not start"));
       break;
     }
     SANE_Parameters params;
@@ -190,20 +390,24 @@ ScanOutcome SaneScanner::run(const QString& device, int pages, const QString& pd
                                                                 "not taken (colour in three passes)"));
       break;
     }
+    const qint64 expected =
+        params.lines > 0 && params.bytes_per_line > 0 ? qint64(params.lines) * params.bytes_per_line : 0;
     QByteArray data;
-    if (params.lines > 0 && params.bytes_per_line > 0) data.reserve(qsizetype(params.lines) * params.bytes_per_line);
-    SANE_Byte buffer[64 * 1024];
+    if (expected > 0) data.reserve(expected);
+    QByteArray buffer(256 * 1024, Qt::Uninitialized);
     for (;;) {
       SANE_Int got = 0;
-      st = sane_read(h, buffer, sizeof buffer, &got);
+      st = sane_read(h, reinterpret_cast<SANE_Byte*>(buffer.data()), SANE_Int(buffer.size()), &got);
       if (st != SANE_STATUS_GOOD) break;
-      data.append(reinterpret_cast<const char*>(buffer), got);
+      data.append(buffer.constData(), got);
+      if (progress && expected > 0) progress({page, int(qMin<qint64>(99, data.size() * 100 / expected))});
     }
     if (st != SANE_STATUS_EOF) {
       outcome.status = cancelled_ ? cancelled : fromSane(st, QStringLiteral("The scan failed"));
       break;
     }
     const QImage image = imageOf(params, data);
+    data = QByteArray();
     if (image.isNull()) {
       outcome.status = Status::error(Status::IO, QStringLiteral("The scanner sends images of %1 bits a sample, "
                                                                 "which are not taken")
@@ -211,6 +415,7 @@ ScanOutcome SaneScanner::run(const QString& device, int pages, const QString& pd
       break;
     }
     outcome.status = pdf.add(image, dpi);
+    if (progress) progress({page, 100});
   }
   // The scan ends with a cancel, whatever ended it.
   sane_cancel(h);

@@ -1,12 +1,16 @@
 // ScanPdf: the PDF file a scan becomes, one page per scanned image.
 //
 // Each page is the image's size at its resolution (an A4 sheet scanned at
-// 150 dots per inch makes an A4 page), the image filling it. Pages are
-// written as they are added, so a long scan does not keep its images. The
-// file is written beside the path under another name (QSaveFile) and put in
-// its place by commit(); until then, and when the writer goes away without
-// commit(), whatever was at the path stays as it was. Any thread; one writer
-// is used by one thread.
+// 150 dots per inch makes an A4 page), the image filling it at the pixels it
+// was scanned with: never scaled. Colour and grey images are stored as JPEG
+// (DCT), line art (1 bit) losslessly, deflated; a grey image stays grey.
+// Pages are written as they are added, so a long scan does not keep its
+// images. The file is written beside the path under another name
+// (QSaveFile) and put in its place by commit(), over whatever was there;
+// until then, and when the writer goes away without commit(), the path
+// stays as it was and the other name is removed. A write that fails (a full
+// disk) makes add() and commit() answer IO with the system's words. Any
+// thread; one writer is used by one thread.
 #pragma once
 
 #include <QString>
@@ -33,8 +37,12 @@ class ScanPdf {
   Status commit();
   int pages() const { return pages_; }
 
+  // JPEG quality of colour and grey pages (0-100).
+  static constexpr int kJpegQuality = 85;
+
  private:
   struct Parts;
+  Status writeFailed();
   std::unique_ptr<Parts> parts_;
   QString path_;
   int pages_ = 0;

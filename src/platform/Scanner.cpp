@@ -1,5 +1,8 @@
 #include "platform/Scanner.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include "platform/SaneScanner.h"
 
 namespace vs::platform {
@@ -14,6 +17,12 @@ Scanner& saneScanner() {
 }
 
 }  // namespace
+
+void Scanner::listDevices(DevicesDone done) {
+  QList<ScanDevice> list;
+  const Status s = devices(&list);
+  QTimer::singleShot(0, QCoreApplication::instance(), [done = std::move(done), s, list] { done(s, list); });
+}
 
 Scanner& scanner() { return g_current ? *g_current : saneScanner(); }
 

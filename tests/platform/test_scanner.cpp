@@ -39,13 +39,16 @@ QList<QSizeF> pageSizes(const QString& pdf) {
   return sizes;
 }
 
-// The images in a PDF file, one "width x height" per image.
-QStringList images(const QString& pdf) {
+// The images in a PDF file, one "width x height" per image, or with
+// `details` "width x height colour bits encoding x-ppi".
+QStringList images(const QString& pdf, bool details = false) {
   QStringList out;
   const QStringList lines = tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(u'\n');
   for (const QString& line : lines.mid(2)) {
     const QStringList cols = line.simplified().split(u' ');
-    if (cols.size() > 4) out << cols[3] + QStringLiteral(" x ") + cols[4];
+    if (cols.size() > 12)
+      out << cols[3] + QStringLiteral(" x ") + cols[4] +
+                 (details ? QStringList{QString(), cols[5], cols[7], cols[8], cols[12]}.join(u' ') : QString());
   }
   return out;
 }
@@ -95,9 +98,16 @@ class TestScanner : public QObject {
   };
   Result scan(platform::Scanner& s, const QString& device, int pages, const QString& pdf,
               const std::function<void()>& meanwhile = {}) {
+    platform::ScanJob job;
+    job.device = device;
+    job.pages = pages;
+    job.pdfPath = pdf;
+    return scan(s, job, meanwhile);
+  }
+  Result scan(platform::Scanner& s, const platform::ScanJob& job, const std::function<void()>& meanwhile = {}) {
     auto r = std::make_shared<Result>();
     auto returned = std::make_shared<bool>(false);
-    s.scan(device, pages, pdf, [r, returned](const ScanOutcome& o) {
+    s.scan(job, [r, returned](const ScanOutcome& o) {
       r->insideScan = !*returned;
       r->outcome = o;
       r->done = true;
@@ -174,7 +184,79 @@ class TestScanner : public QObject {
       QVERIFY2(qAbs(s.height() - millimetres.height()) < 1.0, qPrintable(QString::number(s.height())));
     }
     QCOMPARE(images(pdf), QStringList(pages, image));
+    QVERIFY(tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf})
+                .contains(QStringLiteral("No syntax or stream encoding errors")));
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("Scan7.Pdf")});
+  }
+
+  // The job's settings reach the device: the page keeps the pixels and the
+  // resolution it was scanned at, colour and grey as JPEG, line art
+  // losslessly at one bit.
+  void settingsReachTheDevice_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<QString>("image");
+    QTest::newRow("colour") << int(platform::ScanMode::Color) << 100 << "314 x 393 rgb 8 jpeg 100";
+    QTest::newRow("grey") << int(platform::ScanMode::Gray) << 100 << "314 x 393 gray 8 jpeg 100";
+    QTest::newRow("line art") << int(platform::ScanMode::LineArt) << 75 << "236 x 295 gray 1 image 75";
+    QTest::newRow("as the device is") << int(platform::ScanMode::Device) << 0 << "157 x 196 gray 8 jpeg 50";
+  }
+  void settingsReachTheDevice() {
+    QFETCH(int, mode);
+    QFETCH(int, resolution);
+    platform::ScanJob job;
+    job.device = QStringLiteral("test:0");
+    job.mode = platform::ScanMode(mode);
+    job.resolution = resolution;
+    job.pdfPath = dir_->file(QStringLiteral("Scan7.Pdf"));
+    const Result r = scan(use(QStringLiteral("sane"), {"mode Gray"}), job);
+    QVERIFY2(r.outcome.status, qPrintable(r.outcome.status.text()));
+    QTEST(images(job.pdfPath, true).value(0), "image");
+    const QList<QSizeF> sizes = pageSizes(job.pdfPath);
+    QCOMPARE(sizes.size(), 1);
+    QVERIFY2(qAbs(sizes[0].width() - 80) < 1 && qAbs(sizes[0].height() - 100) < 1, "an 80 x 100 mm page");
+  }
+
+  // The feeder's pages make one PDF: as many as asked, or all it holds (the
+  // test backend's feeder holds ten); progress names each page in turn.
+  void feederPagesMakeOnePdf_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("SANE three pages") << "sane" << 3 << 3;
+    QTest::newRow("SANE until empty") << "sane" << 0 << 10;
+    QTest::newRow("stand-in until empty") << "stand-in" << 0 << 3;
+  }
+  void feederPagesMakeOnePdf() {
+    QFETCH(QString, kind);
+    QFETCH(int, asked);
+    QFETCH(int, pages);
+    platform::Scanner& scanner = use(kind);
+    platform::ScanJob job;
+    job.device = device(kind);
+    job.source = platform::ScanSource::Feeder;
+    job.pages = asked;
+    job.pdfPath = dir_->file(QStringLiteral("Scan7.Pdf"));
+    QList<int> seen;
+    bool done = false;
+    ScanOutcome outcome;
+    scanner.scan(
+        job,
+        [&](const ScanOutcome& o) {
+          outcome = o;
+          done = true;
+        },
+        [&](const platform::ScanProgress& p) {
+          if (seen.isEmpty() || seen.last() != p.page) seen << p.page;
+        });
+    QVERIFY(QTest::qWaitFor([&] { return done; }, 60000));
+    QVERIFY2(outcome.status, qPrintable(outcome.status.text()));
+    QCOMPARE(outcome.pages, pages);
+    QCOMPARE(pageSizes(job.pdfPath).size(), pages);
+    QList<int> expected;
+    for (int i = 1; i <= pages; ++i) expected << i;
+    if (kind == QLatin1String("sane") && asked == 0) expected << pages + 1;  // the page the empty feeder did not give
+    QCOMPARE(seen, expected);
   }
 
   // A scan that fails says why as a value and leaves the path as it was.
@@ -191,7 +273,7 @@ class TestScanner : public QObject {
     QTest::newRow("SANE scanner not there")
         << "sane" << QStringList{} << "test:7" << 1 << "" << int(Status::NotFound) << "There is no scanner test:7";
     QTest::newRow("SANE no page asked for")
-        << "sane" << QStringList{} << "test:0" << 0 << "" << int(Status::Invalid) << "No page to scan";
+        << "sane" << QStringList{} << "test:0" << -1 << "" << int(Status::Invalid) << "No page to scan";
     QTest::newRow("SANE folder missing") << "sane" << QStringList{} << "test:0" << 1 << "missing/" << int(Status::IO)
                                          << "cannot be written";
     QTest::newRow("stand-in told to fail")
@@ -263,8 +345,10 @@ class TestScanner : public QObject {
     bool done = false;
     {
       platform::SaneScanner sane;
-      sane.scan(QStringLiteral("test:0"), 1, dir_->file(QStringLiteral("Scan7.Pdf")),
-                [&done](const ScanOutcome&) { done = true; });
+      platform::ScanJob job;
+      job.device = QStringLiteral("test:0");
+      job.pdfPath = dir_->file(QStringLiteral("Scan7.Pdf"));
+      sane.scan(job, [&done](const ScanOutcome&) { done = true; });
       QTest::qWait(200);
     }
     QTest::qWait(50);

@@ -17,9 +17,10 @@ Status ScriptedScanner::devices(QList<platform::ScanDevice>* out) {
   return devicesStatus;
 }
 
-void ScriptedScanner::scan(const QString& device, int pages, const QString& pdfPath, Done done) {
-  requests.append({device, pages, pdfPath});
-  Pending p{requests.last(), {}, std::move(done)};
+void ScriptedScanner::scan(const platform::ScanJob& job, Done done, Progress progress) {
+  requests.append(job);
+  Pending p{job, {}, std::move(done), std::move(progress)};
+  const int pages = job.pages == 0 ? (job.source == platform::ScanSource::Feeder ? 3 : 1) : job.pages;
   if (pending_) {
     p.outcome.status = Status::error(Status::Busy, QStringLiteral("A scan is running"));
     QTimer::singleShot(0, &receiver_, [p = std::move(p)] { p.done(p.outcome); });
@@ -58,7 +59,10 @@ void ScriptedScanner::complete(Pending p) {
     Status s = pdf.open(p.request.pdfPath);
     QImage page(85, 117, QImage::Format_Grayscale8);  // a sheet of A4 at 10 dots per inch
     page.fill(Qt::white);
-    for (int i = 0; s && i < p.outcome.pages; ++i) s = pdf.add(page, 10);
+    for (int i = 0; s && i < p.outcome.pages; ++i) {
+      if (p.progress) p.progress({i + 1, 100});
+      s = pdf.add(page, 10);
+    }
     if (s) s = pdf.commit();
     if (!s) p.outcome = {s, 0};
   }

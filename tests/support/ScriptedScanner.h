@@ -3,7 +3,8 @@
 // makes (blank pages through the program's own ScanPdf), so a window
 // behind the scanner seam sees what a real scan would leave.
 //
-// With nothing queued a scan succeeds with the pages asked for. Like the
+// With nothing queued a scan succeeds with the pages asked for (three for
+// "until the feeder is empty"), reporting each page as progress. Like the
 // real one, every done comes later, from the event loop, never inside
 // scan(); a second scan while one runs is Busy. With hold set, a scan keeps
 // running until the test calls finish() or the program calls cancel().
@@ -24,7 +25,7 @@ class ScriptedScanner : public platform::Scanner {
   ~ScriptedScanner() override;
 
   Status devices(QList<platform::ScanDevice>* out) override;
-  void scan(const QString& device, int pages, const QString& pdfPath, Done done) override;
+  void scan(const platform::ScanJob& job, Done done, Progress progress = {}) override;
   void cancel() override;
 
   // Ends a held scan with its outcome; false when none is running.
@@ -36,19 +37,15 @@ class ScriptedScanner : public platform::Scanner {
   Status devicesStatus;                    // what devices() answers
   QQueue<platform::ScanOutcome> outcomes;  // for the next scans; Ok writes its pages
   bool hold = false;
-  struct Request {
-    QString device;
-    int pages = 0;
-    QString pdfPath;
-  };
-  QList<Request> requests;
+  QList<platform::ScanJob> requests;
   int cancels = 0;
 
  private:
   struct Pending {
-    Request request;
+    platform::ScanJob request;
     platform::ScanOutcome outcome;
     Done done;
+    Progress progress;
   };
   void complete(Pending pending);
   // Ends the scan started as `scan`, if it still runs (a finish queued for
