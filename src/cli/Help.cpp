@@ -104,6 +104,13 @@ const std::vector<CommandDoc>& commandDocs() {
        "with its picture (taken offscreen on an empty scratch folder) and its help texts, a contents page "
        "and bookmarks.",
        false, false},
+      {"scan", "scan [--list] [--device NAME] [--feeder] [--profile NAME] OUT.pdf",
+       "paper scanned into a PDF file",
+       "Scans with the active scanner profile of the working folder's Quillmere.ini, or the one named; "
+       "--device and --feeder override its scanner and source (--feeder puts every page the feeder holds "
+       "into the one file). Prints the number of pages. OUT.pdf is written whole or not at all. --list "
+       "prints the scanners SANE sees, one a line. Ctrl+C stops the scan (exit 1).",
+       false, false},
   };
   return docs;
 }

@@ -1,6 +1,7 @@
 // vellumstone-cli-render: the commands of vellumstone-cli that build
-// documents (convert, print, export --memos, guide), started by
-// vellumstone-cli with its own arguments. They run under the offscreen platform unless one is chosen.
+// documents (convert, print, export --memos, guide) or scan paper (scan),
+// started by vellumstone-cli with its own arguments. They run under the
+// offscreen platform unless one is chosen.
 #include <QApplication>
 #include <QDir>
 
@@ -8,6 +9,7 @@
 #include "cli/Convert.h"
 #include "cli/MemoExport.h"
 #include "cli/Print.h"
+#include "cli/Scan.h"
 #include "platform/Fonts.h"
 #include "shell/Guide.h"
 #include "shell/Shell.h"
@@ -25,6 +27,10 @@ int main(int argc, char** argv) {
   if (args.isEmpty()) return vs::cli::kExitUsage;
   const QString cmd = args.takeFirst();
   if (cmd == QLatin1String("convert")) return runConvert(args);
+  if (cmd == QLatin1String("scan")) {
+    if (!folder.isEmpty() && !args.contains(QLatin1String("--dir"))) args << QStringLiteral("--dir") << folder;
+    return runScan(args);
+  }
   if (cmd == QLatin1String("print")) {
     // In front, so that an option left without its value at the end is
     // not handed "--dir" as the value.

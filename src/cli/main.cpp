@@ -8,7 +8,7 @@
 // call starts quickly. convert, print, export --memos and guide build
 // documents with the report and rich-text machinery: for them this program
 // becomes vellumstone-cli-render (beside it), which loads the window
-// libraries.
+// libraries; so does scan, which drives the scanner.
 #include <signal.h>
 #include <unistd.h>
 
@@ -31,7 +31,8 @@ int usage() {
 }
 
 bool needsGui(const QString& command) {
-  return command == QLatin1String("convert") || command == QLatin1String("print") || command == QLatin1String("guide");
+  return command == QLatin1String("convert") || command == QLatin1String("print") ||
+         command == QLatin1String("guide") || command == QLatin1String("scan");
 }
 
 // Runs vellumstone-cli-render with the same arguments: the one beside this

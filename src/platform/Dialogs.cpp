@@ -6,9 +6,15 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <cstdlib>
 
 namespace vs::platform {
+
+int Dialogs::choose(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons) {
+  Q_UNUSED(buttons);
+  return question(parent, title, text, true) == Answer::Yes ? 0 : 1;
+}
 
 namespace {
 
@@ -72,6 +78,18 @@ class QtDialogs : public Dialogs {
     QPrinter printer;
     QPageSetupDialog dialog(&printer, parent);
     dialog.exec();
+  }
+
+  int choose(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons) override {
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton*> made;
+    for (int i = 0; i < buttons.size(); ++i) {
+      QPushButton* b = box.addButton(buttons[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
+      if (i == 0) box.setDefaultButton(b);
+      made << b;
+    }
+    box.exec();
+    return int(made.indexOf(box.clickedButton()));
   }
 };
 

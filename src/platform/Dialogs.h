@@ -37,6 +37,10 @@ class Dialogs {
   virtual bool printer(QWidget* parent, QPrinter* printer) = 0;
   // The printer set-up dialog of the frame's "&Print Setup ..." item.
   virtual void printSetup(QWidget* parent) = 0;
+  // A warning with buttons of its own ("&Delete", "Cancel"; the first is
+  // the default): the index of the button pressed, -1 when the box was
+  // closed otherwise. By default asked as question(), Yes the first button.
+  virtual int choose(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons);
 };
 
 // The dialogs in use: the Qt ones unless a ScopedDialogs is alive.

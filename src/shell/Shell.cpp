@@ -8,6 +8,7 @@
 
 #include "contacts/Contacts.h"
 #include "events/Events.h"
+#include "experiences/Experiences.h"
 #include "notes/Notes.h"
 #include "platform/Dialogs.h"
 #include "platform/DragOption.h"
@@ -54,6 +55,7 @@ void registerAllProcedures() {
   contacts::registerProcedures();
   textrefs::registerProcedures();
   sermons::registerProcedures();
+  experiences::registerProcedures();
 }
 
 QString workingFolder() {

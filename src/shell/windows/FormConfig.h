@@ -165,6 +165,9 @@ struct FormConfig {
   std::function<void(FormWindow&, FieldRef, FieldEvent)> fieldEvent;
   std::function<bool(FormWindow&)> validate;
   std::function<void(FormWindow&)> beforeSave;
+  // After a Delete request removed the record, with the record as it was
+  // (a screen's files that belong to the record go with it).
+  std::function<void(Context&, const RecordBuffer& removed)> deleted = nullptr;
 };
 
 }  // namespace vs

@@ -72,7 +72,9 @@ FormWindow* FormWindow::open(const FormConfig& config, ProcedureCall call) {
     args.file = QString::fromLatin1(f.def().label);
     args.procedure = config.procedure;
     Response r = Response::Cancelled;
+    const RecordBuffer removed = f.record();
     if (ctx.sink().show(MsgId::ConfirmDelete, args) == Answer::Yes && f.remove()) r = Response::Completed;
+    if (r == Response::Completed && config.deleted) config.deleted(ctx, removed);
     f.close();
     ctx.popProcedure();
     ctx.callResponse = r;

@@ -1,0 +1,83 @@
+// PrintPersonalExperience: one experience, headed by its date and
+// particulars, its text growing across pages.
+#include "data/Dates.h"
+#include "data/Fields.h"
+#include "experiences/PersExp.h"
+
+namespace vs::experiences {
+
+namespace {
+
+const QString kDateParticulars = QStringLiteral("LOC:DateParticulars");
+constexpr int kHeadingChars = 55;
+
+// The first n code points of text (a surrogate pair is never split).
+QString leftCodePoints(const QString& text, int n) {
+  qsizetype i = 0;
+  for (int count = 0; i < text.size() && count < n; ++count) i += text.at(i).isHighSurrogate() ? 2 : 1;
+  return text.left(i);
+}
+
+QString withoutTrailingBlanks(QString s) {
+  qsizetype n = s.size();
+  while (n > 0 && s.at(n - 1) == u' ') --n;
+  s.truncate(n);
+  return s;
+}
+
+report::PageLayout persExpLayout() {
+  using report::Band;
+  using report::FontSpec;
+  using report::Item;
+  const QString verdana = QStringLiteral("Verdana");
+
+  report::PageLayout l;
+  l.name = QStringLiteral("PersExp Report");
+  l.font = FontSpec{verdana, 8};
+  l.bodyLeft = 0.25;
+  l.bodyTop = 0.854;
+  l.bodyWidth = 8.0;
+  l.bodyHeight = 9.646;
+
+  l.header = Band{0.25, 0.25, 8.0, 0.604, FontSpec{QStringLiteral("MS Sans Serif"), 8}, {}};
+  l.header.items.push_back(
+      Item::label(0, 0.021, 8.0, 0.219, QStringLiteral("PERSONAL NOTES")).withFont({verdana, 12, true}).centred());
+  l.header.items.push_back(Item::value(0.271, 0.208, 1.5, 0.167, PER::RecNumber, QStringLiteral("@N014")));
+
+  // The text grows with its length and runs on across pages.
+  l.detail = Band{0, 0, 8.0, 0.521, std::nullopt, {}};
+  l.detail.items.push_back(Item::computed(0.010, 0.052, 7.75, 0.208, kDateParticulars, QStringLiteral("@S55"))
+                               .withFont({verdana, 10, true, false, true}));
+  l.detail.items.push_back(Item::box(0.135, 0.313, 7.625, 0.177, PER::Memo));
+
+  l.footer = Band{0.25, 10.5, 7.677, 0.448, FontSpec{QStringLiteral("Arial"), 8}, {}};
+  l.footer.items.push_back(Item::label(0.115, 0.208, 0.344, 0.135, QStringLiteral("Date:")));
+  l.footer.items.push_back(Item::dateStamp(0.490, 0.208, 0.927, 0.135));
+  l.footer.items.push_back(Item::label(1.625, 0.208, 0.271, 0.135, QStringLiteral("Time:")));
+  l.footer.items.push_back(Item::timeStamp(1.927, 0.208, 0.927, 0.135));
+  l.footer.items.push_back(Item::pageNumber(6.948, 0.208, 0.698, 0.135));
+  return l;
+}
+
+}  // namespace
+
+QString dateParticulars(const RecordBuffer& experience) {
+  const QString line = QStringLiteral("Date: ") + dates::formatSlashes(experience.number(PER::Date)) +
+                       QStringLiteral(" - Particulars: ") + withoutTrailingBlanks(experience.text(PER::Particulars));
+  return leftCodePoints(line, kHeadingChars);
+}
+
+ReportConfig printPersonalExperienceConfig() {
+  ReportConfig r;
+  r.procedure = QStringLiteral("PrintPersonalExperience");
+  r.params = {{QStringLiteral("Loc:RRecNumber"), ReportParam::Type::Long}};
+  r.file = PER::File;
+  r.key = PER::KeyRecNumber;
+  r.filter = QStringLiteral("PER:RecNumber = Loc:RRecNumber");
+  r.progressCaption = QStringLiteral("Report PersExp");
+  r.layout = persExpLayout();
+  r.perRecord = [](const RecordBuffer& e, Locals& locals) { locals.set(kDateParticulars, dateParticulars(e)); };
+  return r;
+}
+
+}  // namespace vs::experiences
