@@ -545,9 +545,9 @@ void ScannerSetupWindow::closeEvent(QCloseEvent* event) {
 // ---- procedures -----------------------------------------------------------
 
 void defineScanWindow(ScanWindowConfig config) {
+  const QString name = config.procedure;
   const QString setup = config.setupProcedure;
-  Procedures::define(config.procedure,
-                     [config = std::move(config)](ProcedureCall call) { ScanWindow::open(config, std::move(call)); });
+  Procedures::define(name, [config = std::move(config)](ProcedureCall call) { ScanWindow::open(config, std::move(call)); });
   Procedures::define(setup, [](ProcedureCall call) { ScannerSetupWindow::open(std::move(call)); });
 }
 
