@@ -1,8 +1,10 @@
 // UpdPersExp: the form of one experience, with its scan.
+#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
+#include <QTimer>
 
 #include "data/Dates.h"
 #include "data/Fields.h"
@@ -13,6 +15,7 @@
 #include "shell/windows/FormWindow.h"
 #include "shell/windows/Procedures.h"
 #include "shell/windows/RichMemoField.h"
+#include "shell/windows/WindowHost.h"
 
 namespace vs::experiences {
 
@@ -74,11 +77,20 @@ void opened(FormWindow& form) {
 
 // "&Scan": the scan window on the form's own context, so it scans into the
 // document of this form's record; the form shows the record again after.
+// The keyboard comes back to the control that had it, once the scan
+// window has gone.
 void scan(FormWindow& form) {
   form.commitControls();
   QPointer<FormWindow> f(&form);
-  Procedures::call(form.context(), QStringLiteral("WnScan2PDF"), &form, {QString()}, [f] {
-    if (f) f->loadControls();
+  QPointer<QWidget> had = form.isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : nullptr;
+  Procedures::call(form.context(), QStringLiteral("WnScan2PDF"), &form, {QString()}, [f, had] {
+    if (!f) return;
+    f->loadControls();
+    QTimer::singleShot(0, f, [f, had] {
+      if (!f) return;
+      WindowHost::activate(f);
+      if (had) had->setFocus(Qt::OtherFocusReason);
+    });
   });
 }
 

@@ -314,6 +314,8 @@ void ScanWindow::setupProfiles() {
   });
 }
 
+void ScanWindow::reject() { close(); }
+
 void ScanWindow::closeEvent(QCloseEvent* event) {
   if (scanning_) {
     closeWhenDone_ = true;
@@ -547,7 +549,8 @@ void ScannerSetupWindow::closeEvent(QCloseEvent* event) {
 void defineScanWindow(ScanWindowConfig config) {
   const QString name = config.procedure;
   const QString setup = config.setupProcedure;
-  Procedures::define(name, [config = std::move(config)](ProcedureCall call) { ScanWindow::open(config, std::move(call)); });
+  Procedures::define(name,
+                     [config = std::move(config)](ProcedureCall call) { ScanWindow::open(config, std::move(call)); });
   Procedures::define(setup, [](ProcedureCall call) { ScannerSetupWindow::open(std::move(call)); });
 }
 

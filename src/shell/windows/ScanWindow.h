@@ -71,6 +71,8 @@ class ScanWindow : public QDialog {
   void setupProfiles();
   QPushButton* startButton() const { return start_; }
 
+  void reject() override;  // Escape, as Close
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
