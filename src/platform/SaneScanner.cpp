@@ -392,15 +392,71 @@ ScanOutcome SaneScanner::run(const ScanJob& job, const Progress& progress) {
     }
     const qint64 expected =
         params.lines > 0 && params.bytes_per_line > 0 ? qint64(params.lines) * params.bytes_per_line : 0;
+    const bool gray = params.format == SANE_FRAME_GRAY;
+    const bool known = params.depth == 1 ? gray : (params.depth == 8 || params.depth == 16);
+    if (expected > 0 && known && params.pixels_per_line > 0) {
+      // A page of known size goes into the PDF line by line as it is read.
+      const ScanPdf::Lines lines = params.depth == 1 ? ScanPdf::Lines::Mono
+                                   : gray            ? ScanPdf::Lines::Gray8
+                                                     : ScanPdf::Lines::Rgb8;
+      outcome.status = pdf.beginPage(params.pixels_per_line, params.lines, lines, dpi);
+      const qsizetype bpl = params.bytes_per_line;
+      const int samples = params.pixels_per_line * (gray ? 1 : 3);
+      QByteArray pending;  // the start of a line the last read ended in
+      QByteArray narrowed(params.depth == 16 ? samples : 0, Qt::Uninitialized);
+      qint64 read = 0;
+      // Whole lines to the PDF; 16-bit samples (the machine's byte order, as
+      // SANE's) keep their high byte.
+      const auto feed = [&](const uchar* data, qsizetype rows) {
+        if (params.depth != 16) return pdf.addLines(data, int(rows), bpl);
+        for (qsizetype r = 0; r < rows; ++r) {
+          const auto* in = reinterpret_cast<const quint16*>(data + r * bpl);
+          auto* out = reinterpret_cast<uchar*>(narrowed.data());
+          for (int i = 0; i < samples; ++i) out[i] = uchar(in[i] >> 8);
+          if (Status s = pdf.addLines(out, 1, 0); !s) return s;
+        }
+        return Status::ok();
+      };
+      QByteArray buffer(qMax<qsizetype>(256 * 1024, bpl), Qt::Uninitialized);
+      for (;;) {
+        SANE_Int got = 0;
+        st = sane_read(h, reinterpret_cast<SANE_Byte*>(buffer.data()), SANE_Int(buffer.size()), &got);
+        if (st != SANE_STATUS_GOOD) break;
+        if (!outcome.status) continue;  // read to the end, then stop
+        read += got;
+        const auto* data = reinterpret_cast<const uchar*>(buffer.constData());
+        qsizetype n = got;
+        if (!pending.isEmpty()) {
+          const qsizetype take = qMin(n, bpl - pending.size());
+          pending.append(reinterpret_cast<const char*>(data), take);
+          data += take;
+          n -= take;
+          if (pending.size() == bpl) {
+            outcome.status = feed(reinterpret_cast<const uchar*>(pending.constData()), 1);
+            pending.clear();
+          }
+        }
+        if (outcome.status && n >= bpl) outcome.status = feed(data, n / bpl);
+        if (n % bpl) pending.append(reinterpret_cast<const char*>(data + n - n % bpl), n % bpl);
+        if (progress) progress({page, int(qMin<qint64>(99, read * 100 / expected))});
+      }
+      if (st != SANE_STATUS_EOF) {
+        outcome.status = cancelled_ ? cancelled : fromSane(st, QStringLiteral("The scan failed"));
+        break;
+      }
+      if (outcome.status) outcome.status = pdf.endPage();
+      if (progress) progress({page, 100});
+      continue;
+    }
+    // A page whose length the scanner does not know is kept until it ends.
     QByteArray data;
-    if (expected > 0) data.reserve(expected);
     QByteArray buffer(256 * 1024, Qt::Uninitialized);
     for (;;) {
       SANE_Int got = 0;
       st = sane_read(h, reinterpret_cast<SANE_Byte*>(buffer.data()), SANE_Int(buffer.size()), &got);
       if (st != SANE_STATUS_GOOD) break;
       data.append(buffer.constData(), got);
-      if (progress && expected > 0) progress({page, int(qMin<qint64>(99, data.size() * 100 / expected))});
+      if (progress) progress({page, 50});
     }
     if (st != SANE_STATUS_EOF) {
       outcome.status = cancelled_ ? cancelled : fromSane(st, QStringLiteral("The scan failed"));

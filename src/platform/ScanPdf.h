@@ -4,8 +4,10 @@
 // 150 dots per inch makes an A4 page), the image filling it at the pixels it
 // was scanned with: never scaled. Colour and grey images are stored as JPEG
 // (DCT), line art (1 bit) losslessly, deflated; a grey image stays grey.
-// Pages are written as they are added, so a long scan does not keep its
-// images. The file is written beside the path under another name
+// Pages are written as they are added: a page of known size may be handed
+// over a few lines at a time as a scanner reads them (beginPage, addLines,
+// endPage), its JPEG written to the file as it goes, so neither a page nor
+// a long scan is ever held whole. The file is written beside the path under another name
 // (QSaveFile) and put in its place by commit(), over whatever was there;
 // until then, and when the writer goes away without commit(), the path
 // stays as it was and the other name is removed. A write that fails (a full
@@ -33,6 +35,14 @@ class ScanPdf {
   Status open(const QString& path);
   // One page; Invalid for an empty image or a resolution below 1.
   Status add(const QImage& image, double dotsPerInch);
+
+  // Line by line: Gray8 and Rgb8 lines are `width` samples of 8 bits (RGB
+  // interleaved); Mono lines are bits, most significant first, a set bit
+  // black. Exactly `height` lines are to be added before endPage().
+  enum class Lines { Gray8, Rgb8, Mono };
+  Status beginPage(int width, int height, Lines format, double dotsPerInch);
+  Status addLines(const uchar* lines, int count, qsizetype stride);
+  Status endPage();
   // Puts the file in place; Invalid without a page, IO when it fails.
   Status commit();
   int pages() const { return pages_; }
@@ -43,6 +53,7 @@ class ScanPdf {
  private:
   struct Parts;
   Status writeFailed();
+  Status jpegFailed();
   std::unique_ptr<Parts> parts_;
   QString path_;
   int pages_ = 0;
