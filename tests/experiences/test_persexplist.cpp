@@ -73,6 +73,9 @@ class TestPersExpList : public QObject {
       QCOMPARE(p->toolTip(), b[2]);
     }
     QCOMPARE(list->pane(0)->toolTip(), QStringLiteral("Personal Experience Notes"));
+    // The help window comes with the help windows; until then the notice.
+    QTest::mouseClick(ExperiencesFixture::buttonNamed(list, "help"), Qt::LeftButton);
+    QCOMPARE(f->sink.titles(), QStringList{"Procedure not defined"});
   }
 
   // Oldest first; the notice and the view button follow the highlight,

@@ -249,6 +249,29 @@ class TestUpdPersExp : public QObject {
     QCOMPARE(shown(secondForm, PER::FileName), f->scans + "Scan2.Pdf");
   }
 
+  // "..." picks another target: the scan goes there, and the record still
+  // names its own document afterwards, as after every "Start Scan".
+  void pickedTargetIsScanned() {
+    f->add({"2008/03/16", "Stored", {}, {}});
+    FormWindow* form = open(ListWindow::Action::Change);
+    QVERIFY(form);
+    pressScan(form);
+    ScanWindow* w = ExperiencesFixture::scanWindow();
+    QVERIFY(w);
+    QCOMPARE(scanButton(w, "pick")->toolTip(), QStringLiteral("Select a PDF to replace"));
+    const QString picked = f->dir.file("letters/picked.pdf");
+    f->dialogs.fileNames << picked;
+    QTest::mouseClick(scanButton(w, "pick"), Qt::LeftButton);
+    QCOMPARE(f->dialogs.titles(), QStringList{"Select a PDF to replace"});
+    QCOMPARE(w->target(), picked);
+    startScan(w);
+    QCOMPARE(scanner_->requests.value(0).pdfPath, picked);
+    QVERIFY(QFile::exists(picked));
+    w->close();
+    QTRY_VERIFY(!ExperiencesFixture::scanWindow());
+    QCOMPARE(shown(form, PER::FileName), f->scans + "Scan1.Pdf");
+  }
+
   // The existing-file question: Cancel ends before any window and leaves
   // the form's record as it was; Delete opens the window, and the old file
   // is replaced only by a complete new one.
