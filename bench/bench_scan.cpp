@@ -5,8 +5,10 @@
 // The page is the largest the test backend scans, 200 x 200 mm (2362 x 2362
 // pixels, 16.7 MB of samples; an A4 sheet at 300 dpi is 2480 x 3508), its
 // colour test pattern rather than a solid fill, so that compression has
-// something to do. The baselines start scanimage once per iteration, as a
-// script would: writing the raw samples (pnm) and writing a JPEG file. The
+// something to do. The baseline starts scanimage once per iteration, as a
+// script would, writing the page as a JPEG file (as compressed as ours; its
+// raw PNM output takes about as long, but started from here scanimage now
+// and then waits for ever while writing it, so it is not measured). The
 // scan also reports gui_gap_ms, the longest the main (GUI) thread waited
 // between two ticks of a 1 ms timer while the scan ran: how long a window
 // would be unresponsive.
@@ -41,6 +43,31 @@ struct Fixture {
 };
 Fixture* fixture = nullptr;
 
+void BM_Scanimage(benchmark::State& state, const char* format) {
+  const QString file = fixture->out.filePath(QStringLiteral("scan.") + QLatin1String(format));
+  for (auto _ : state) {
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(QStringLiteral("scanimage"),
+            {"-d", "test:0", QStringLiteral("--format=") + QLatin1String(format), "-o", file});
+    // scanimage with the test backend now and then waits for ever on a
+    // loaded machine; such a run is reported, not timed.
+    if (!p.waitForFinished(10000)) {
+      p.kill();
+      p.waitForFinished();
+      state.SkipWithError("scanimage hung");
+      break;
+    }
+    if (p.exitCode() != 0) {
+      state.SkipWithError("scanimage failed");
+      break;
+    }
+  }
+  state.counters["file_kB"] = double(QFile(file).size()) / 1024;
+}
+BENCHMARK_CAPTURE(BM_Scanimage, jpeg, "jpeg")->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_ScanToPdf(benchmark::State& state) {
   vs::platform::ScanJob job;
   job.device = QStringLiteral("test:0");
@@ -73,22 +100,6 @@ void BM_ScanToPdf(benchmark::State& state) {
   state.counters["pdf_kB"] = double(QFile(job.pdfPath).size()) / 1024;
 }
 BENCHMARK(BM_ScanToPdf)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_Scanimage(benchmark::State& state, const char* format) {
-  const QString file = fixture->out.filePath(QStringLiteral("scan.") + QLatin1String(format));
-  for (auto _ : state) {
-    QProcess p;
-    p.start(QStringLiteral("scanimage"),
-            {"-d", "test:0", QStringLiteral("--format=") + QLatin1String(format), "-o", file});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-      state.SkipWithError("scanimage failed");
-      break;
-    }
-  }
-  state.counters["file_kB"] = double(QFile(file).size()) / 1024;
-}
-BENCHMARK_CAPTURE(BM_Scanimage, pnm, "pnm")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Scanimage, jpeg, "jpeg")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
