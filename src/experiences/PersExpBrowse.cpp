@@ -119,6 +119,7 @@ ListConfig personalExperienceNotesConfig() {
                 QStringLiteral("close")};
   c.formProcedure = QStringLiteral("UpdPersExp");
   c.helpProcedure = QStringLiteral("hPersExperienceHelp");
+  c.exportItem = true;
   c.headerSorting = true;
   c.size = {400, 200};
   c.font = {QStringLiteral("Verdana"), 10};

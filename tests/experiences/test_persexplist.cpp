@@ -8,7 +8,9 @@
 #include "ExperiencesFixture.h"
 #include "experiences/PersExp.h"
 #include "platform/Desktop.h"
+#include "shell/HelpWindows.h"
 #include "shell/windows/BrowseModel.h"
+#include "shell/windows/CardWindow.h"
 
 using namespace vs;
 using vs::test::ExperiencesFixture;
@@ -73,9 +75,13 @@ class TestPersExpList : public QObject {
       QCOMPARE(p->toolTip(), b[2]);
     }
     QCOMPARE(list->pane(0)->toolTip(), QStringLiteral("Personal Experience Notes"));
-    // The help window comes with the help windows; until then the notice.
+    // The help button opens the list's help window.
+    registerHelpProcedures();
     QTest::mouseClick(ExperiencesFixture::buttonNamed(list, "help"), Qt::LeftButton);
-    QCOMPARE(f->sink.titles(), QStringList{"Procedure not defined"});
+    QVERIFY(f->sink.titles().isEmpty());
+    QPointer<CardWindow> help = ExperiencesFixture::window<CardWindow>(QStringLiteral("hPersExperienceHelp"));
+    QVERIFY(help);
+    help->close();
   }
 
   // Oldest first; the notice and the view button follow the highlight,
