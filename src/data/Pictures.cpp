@@ -4,6 +4,7 @@
 #include <QTime>
 
 #include "data/Dates.h"
+#include "data/Text.h"
 
 namespace vs::pictures {
 
@@ -54,16 +55,8 @@ QString format(const QString& picture, const QVariant& value) {
   const Parsed p = parse(picture);
   if (p.kind == QLatin1Char('N')) return number(p, value);
   if (p.kind == QLatin1Char('S')) {
-    QString s = value.toString();
-    while (s.endsWith(QLatin1Char(' '))) s.chop(1);
-    // Count characters, not UTF-16 units: a pair is one character and is
-    // never split (half of one shows as a broken glyph).
-    int chars = 0;
-    for (qsizetype i = 0; i < s.size(); ++i, ++chars) {
-      if (chars == p.width) return s.left(i);
-      if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ++i;
-    }
-    return s;
+    // Characters, not UTF-16 units: half of a pair shows as a broken glyph.
+    return text::leftChars(text::withoutTrailingBlanks(value.toString()), p.width);
   }
   if (p.kind == QLatin1Char('D')) {
     if (value.userType() == QMetaType::QDate) return dates::formatSlashes(dates::fromDate(value.toDate()));

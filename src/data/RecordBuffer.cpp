@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "data/Text.h"
+
 namespace vs {
 
 RecordBuffer::RecordBuffer(FileId file) : file_(file) { clear(); }
@@ -10,24 +12,6 @@ void RecordBuffer::clear() {
   const FileDef& d = def();
   values_.assign(d.fields.size(), QVariant());
   for (size_t i = 0; i < d.fields.size(); ++i) values_[i] = normalized(d.fields[i], QVariant());
-}
-
-static QString cutChars(const QString& s, int maxChars) {
-  // Cut at a code-point boundary: count surrogate pairs as one character.
-  int chars = 0;
-  for (qsizetype i = 0; i < s.size(); ++i) {
-    if (chars == maxChars) return s.left(i);
-    if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ++i;
-    ++chars;
-  }
-  return s;
-}
-
-static QString dropTrailingBlanks(QString s) {
-  qsizetype n = s.size();
-  while (n > 0 && s[n - 1] == QLatin1Char(' ')) --n;
-  s.truncate(n);
-  return s;
 }
 
 QVariant RecordBuffer::normalized(const FieldDef& d, const QVariant& value) {
@@ -43,9 +27,9 @@ QVariant RecordBuffer::normalized(const FieldDef& d, const QVariant& value) {
   switch (d.type) {
     case FieldType::String:
     case FieldType::PString:
-      return dropTrailingBlanks(cutChars(value.toString(), d.maxChars()));
+      return text::withoutTrailingBlanks(text::leftChars(value.toString(), d.maxChars()));
     case FieldType::Memo:
-      return cutChars(value.toString(), d.maxChars());
+      return text::leftChars(value.toString(), d.maxChars());
     case FieldType::Real: {
       const double v = value.toDouble();
       return std::isfinite(v) ? v : 0.0;

@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "data/Fields.h"
+#include "data/Text.h"
 #include "experiences/PersExp.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
@@ -24,20 +25,13 @@ constexpr DluRect kMemoPane{208, 5, 186, 160};
 constexpr DluRect kNotice{208, 168, 60, 9};
 constexpr int kButtonRow = 182;
 
-QString withoutTrailingBlanks(QString s) {
-  qsizetype n = s.size();
-  while (n > 0 && s.at(n - 1) == u' ') --n;
-  s.truncate(n);
-  return s;
-}
-
 bool hasScan(const RecordBuffer& r) { return !r.text(PER::FileName).trimmed().isEmpty(); }
 
 // Opens the highlighted experience's document with the desktop's PDF
 // program. Only a PDF is handed over: the field can be typed into, and a
 // program, a link or a web address typed there is not opened.
 void viewScan(ListWindow& list) {
-  const QString name = withoutTrailingBlanks(list.context().buffer(PER::File).text(PER::FileName));
+  const QString name = text::withoutTrailingBlanks(list.context().buffer(PER::File).text(PER::FileName));
   if (!isPdfName(name)) {
     platform::dialogs().notice(&list, QStringLiteral("View Scan"),
                                QStringLiteral("Only a PDF file can be opened as a scan; this experience names\n") +

@@ -2,6 +2,7 @@
 // particulars, its text growing across pages.
 #include "data/Dates.h"
 #include "data/Fields.h"
+#include "data/Text.h"
 #include "experiences/PersExp.h"
 
 namespace vs::experiences {
@@ -10,20 +11,6 @@ namespace {
 
 const QString kDateParticulars = QStringLiteral("LOC:DateParticulars");
 constexpr int kHeadingChars = 55;
-
-// The first n code points of text (a surrogate pair is never split).
-QString leftCodePoints(const QString& text, int n) {
-  qsizetype i = 0;
-  for (int count = 0; i < text.size() && count < n; ++count) i += text.at(i).isHighSurrogate() ? 2 : 1;
-  return text.left(i);
-}
-
-QString withoutTrailingBlanks(QString s) {
-  qsizetype n = s.size();
-  while (n > 0 && s.at(n - 1) == u' ') --n;
-  s.truncate(n);
-  return s;
-}
 
 report::PageLayout persExpLayout() {
   using report::Band;
@@ -63,8 +50,9 @@ report::PageLayout persExpLayout() {
 
 QString dateParticulars(const RecordBuffer& experience) {
   const QString line = QStringLiteral("Date: ") + dates::formatSlashes(experience.number(PER::Date)) +
-                       QStringLiteral(" - Particulars: ") + withoutTrailingBlanks(experience.text(PER::Particulars));
-  return leftCodePoints(line, kHeadingChars);
+                       QStringLiteral(" - Particulars: ") +
+                       text::withoutTrailingBlanks(experience.text(PER::Particulars));
+  return text::leftChars(line, kHeadingChars);
 }
 
 ReportConfig printPersonalExperienceConfig() {

@@ -1,6 +1,7 @@
 // PrintPersonalBibleNotes: one note on a page, headed by its book, chapter
 // and verses.
 #include "data/Fields.h"
+#include "data/Text.h"
 #include "notes/PNotas.h"
 
 namespace vs::notes {
@@ -9,20 +10,6 @@ namespace {
 
 const QString kBookAndVerse = QStringLiteral("LOC:BookAndVerse");
 constexpr int kHeadingChars = 60;
-
-// The first n code points of text (a surrogate pair is never split).
-QString leftCodePoints(const QString& text, int n) {
-  qsizetype i = 0;
-  for (int count = 0; i < text.size() && count < n; ++count) i += text.at(i).isHighSurrogate() ? 2 : 1;
-  return text.left(i);
-}
-
-QString withoutTrailingBlanks(QString s) {
-  qsizetype n = s.size();
-  while (n > 0 && s.at(n - 1) == u' ') --n;
-  s.truncate(n);
-  return s;
-}
 
 report::PageLayout pnotasLayout() {
   using report::Band;
@@ -65,10 +52,10 @@ report::PageLayout pnotasLayout() {
 }  // namespace
 
 QString bookAndVerse(const RecordBuffer& note) {
-  const QString line = withoutTrailingBlanks(note.text(PNO::Book)) + QStringLiteral(" - ") +
+  const QString line = text::withoutTrailingBlanks(note.text(PNO::Book)) + QStringLiteral(" - ") +
                        QStringLiteral("Chapter: ") + QString::number(note.number(PNO::Chap)) +
-                       QStringLiteral(" Verse: ") + withoutTrailingBlanks(note.text(PNO::Verse));
-  return leftCodePoints(line, kHeadingChars);
+                       QStringLiteral(" Verse: ") + text::withoutTrailingBlanks(note.text(PNO::Verse));
+  return text::leftChars(line, kHeadingChars);
 }
 
 ReportConfig printPersonalBibleNotesConfig() {

@@ -2,6 +2,7 @@
 // and hymns, repeated on every page.
 #include "data/Dates.h"
 #include "data/Fields.h"
+#include "data/Text.h"
 #include "sermons/Sermons.h"
 
 namespace vs::sermons {
@@ -10,20 +11,6 @@ namespace {
 
 const QString kDateAndTheme = QStringLiteral("LOC:DateAndTheme");
 constexpr int kHeadingChars = 65;
-
-// The first n code points of text (a surrogate pair is never split).
-QString leftCodePoints(const QString& text, int n) {
-  qsizetype i = 0;
-  for (int count = 0; i < text.size() && count < n; ++count) i += text.at(i).isHighSurrogate() ? 2 : 1;
-  return text.left(i);
-}
-
-QString withoutTrailingBlanks(QString s) {
-  qsizetype n = s.size();
-  while (n > 0 && s.at(n - 1) == u' ') --n;
-  s.truncate(n);
-  return s;
-}
 
 report::PageLayout sermonsLayout() {
   using report::Band;
@@ -70,8 +57,8 @@ report::PageLayout sermonsLayout() {
 
 QString dateAndTheme(const RecordBuffer& sermon) {
   const QString line = QStringLiteral("Date: ") + dates::formatSlashes(sermon.number(SER::Date)) +
-                       QStringLiteral(" - Theme: ") + withoutTrailingBlanks(sermon.text(SER::Theme));
-  return leftCodePoints(line, kHeadingChars);
+                       QStringLiteral(" - Theme: ") + text::withoutTrailingBlanks(sermon.text(SER::Theme));
+  return text::leftChars(line, kHeadingChars);
 }
 
 ReportConfig printSermonsConfig() {

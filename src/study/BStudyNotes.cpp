@@ -1,6 +1,7 @@
 // DisplayBibleStudyNotes: the notes of the highlighted study on a pop-up
 // card, read from the caller's record buffer.
 #include "data/Fields.h"
+#include "data/Text.h"
 #include "study/BStudy.h"
 #include "study/Dated.h"
 
@@ -13,10 +14,10 @@ constexpr int kHeadingChars = 80;
 }  // namespace
 
 QString notesHeading(const RecordBuffer& study) {
-  const QString line = QStringLiteral("Bible Study Notes on ") + withoutTrailingBlanks(study.text(BST::Book)) +
+  const QString line = QStringLiteral("Bible Study Notes on ") + text::withoutTrailingBlanks(study.text(BST::Book)) +
                        QStringLiteral("  Chapter/s: ") + study.text(BST::Chapt) + QStringLiteral("  Verse/s: ") +
-                       withoutTrailingBlanks(study.text(BST::Verses));
-  return leftCodePoints(line, kHeadingChars);
+                       text::withoutTrailingBlanks(study.text(BST::Verses));
+  return text::leftChars(line, kHeadingChars);
 }
 
 CardConfig displayBibleStudyNotesConfig() {

@@ -1,6 +1,7 @@
 #include "study/Dated.h"
 
 #include "data/Dates.h"
+#include "data/Text.h"
 #include "shell/windows/FormWindow.h"
 
 namespace vs::study {
@@ -76,21 +77,8 @@ DialogConfig dateRangeDialogConfig(const QString& procedure, const QString& repo
   return c;
 }
 
-QString leftCodePoints(const QString& text, int n) {
-  qsizetype i = 0;
-  for (int count = 0; i < text.size() && count < n; ++count) i += text.at(i).isHighSurrogate() ? 2 : 1;
-  return text.left(i);
-}
-
-QString withoutTrailingBlanks(QString text) {
-  qsizetype n = text.size();
-  while (n > 0 && text.at(n - 1) == u' ') --n;
-  text.truncate(n);
-  return text;
-}
-
 QString periodLine(qint64 start, qint64 end, int width) {
-  return leftCodePoints(dates::formatSlashes(start) + QStringLiteral(" TO ") + dates::formatSlashes(end), width);
+  return text::leftChars(dates::formatSlashes(start) + QStringLiteral(" TO ") + dates::formatSlashes(end), width);
 }
 
 }  // namespace vs::study

@@ -42,10 +42,6 @@ DialogConfig dateRangeDialogConfig(const QString& procedure, const QString& repo
 // "2015/12/01 TO 2015/12/31" (a blank date shows as nothing), cut to `width`.
 QString periodLine(qint64 start, qint64 end, int width);
 
-// The first n code points of text (a surrogate pair is never split).
-QString leftCodePoints(const QString& text, int n);
-QString withoutTrailingBlanks(QString text);
-
 // The small light-green "..." button beside a date entry.
 ButtonConfig calendarButton(QString tip, DluRect rect);
 

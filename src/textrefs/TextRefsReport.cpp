@@ -1,6 +1,7 @@
 // PrintTextReferences: one text reference, headed by its key words and its
 // reference line, its text below growing over as many pages as it needs.
 #include "data/Fields.h"
+#include "data/Text.h"
 #include "textrefs/TextRefs.h"
 
 namespace vs::textrefs {
@@ -9,20 +10,6 @@ namespace {
 
 const QString kTextReference = QStringLiteral("Loc:TextReference");
 constexpr int kReferenceChars = 70;
-
-// The first n code points of text (a surrogate pair is never split).
-QString leftCodePoints(const QString& text, int n) {
-  qsizetype i = 0;
-  for (int count = 0; i < text.size() && count < n; ++count) i += text.at(i).isHighSurrogate() ? 2 : 1;
-  return text.left(i);
-}
-
-QString withoutTrailingBlanks(QString s) {
-  qsizetype n = s.size();
-  while (n > 0 && s.at(n - 1) == u' ') --n;
-  s.truncate(n);
-  return s;
-}
 
 report::PageLayout textRefLayout() {
   using report::Band;
@@ -70,9 +57,9 @@ report::PageLayout textRefLayout() {
 
 QString textReference(const RecordBuffer& ref) {
   const QString chapter = QString::number(ref.number(TER::Chapt)).rightJustified(3, u' ');
-  const QString line = withoutTrailingBlanks(ref.text(TER::Book)) + QStringLiteral(" - Chapter ") + chapter +
-                       QStringLiteral(" Verse/s ") + withoutTrailingBlanks(ref.text(TER::Verse));
-  return leftCodePoints(line, kReferenceChars);
+  const QString line = text::withoutTrailingBlanks(ref.text(TER::Book)) + QStringLiteral(" - Chapter ") + chapter +
+                       QStringLiteral(" Verse/s ") + text::withoutTrailingBlanks(ref.text(TER::Verse));
+  return text::leftChars(line, kReferenceChars);
 }
 
 ReportConfig printTextReferencesConfig() {
