@@ -8,15 +8,9 @@ namespace vs::events {
 
 namespace {
 
-ControlConfig control(QString prompt, int y, FieldRef field, ControlKind kind, QString picture, DluRect rect) {
-  ControlConfig c;
-  c.prompt = std::move(prompt);
-  c.promptRect = {7, y + 1, 50, 10};
-  c.field = field;
-  c.kind = kind;
-  c.picture = std::move(picture);
-  c.rect = rect;
-  return c;
+// A control in the form's one column: its prompt at the left, on its row.
+ControlConfig rowControl(QString prompt, int y, FieldRef field, ControlKind kind, QString picture, DluRect rect) {
+  return control(std::move(prompt), {7, y + 1, 50, 10}, field, kind, std::move(picture), {}, rect);
 }
 
 }  // namespace
@@ -28,15 +22,16 @@ FormConfig updReligiousWindowConfig() {
   f.icon = QStringLiteral(":/images/events-candle.svg");
   f.file = CPR::File;
 
-  ControlConfig number = control(QStringLiteral("&Rec Number:"), 6, CPR::RecNumber, ControlKind::Display,
-                                 QStringLiteral("@N014"), {62, 7, 70, 10});
+  ControlConfig number = rowControl(QStringLiteral("&Rec Number:"), 6, CPR::RecNumber, ControlKind::Display,
+                                    QStringLiteral("@N014"), {62, 7, 70, 10});
   ControlConfig date =
-      control(QStringLiteral("&Date:"), 24, CPR::Date, ControlKind::Entry, QStringLiteral("@D10"), {62, 24, 56, 12});
+      rowControl(QStringLiteral("&Date:"), 24, CPR::Date, ControlKind::Entry, QStringLiteral("@D10"), {62, 24, 56, 12});
   date.dateButton = study::calendarButton(QStringLiteral("Click to select \na date"), {121, 24, 14, 12});
-  ControlConfig weekday = control({}, 0, CPR::Weekday, ControlKind::Display, QStringLiteral("@S12"), {140, 25, 66, 10});
-  ControlConfig occasion = control(QStringLiteral("&Occasion:"), 42, CPR::Occasion, ControlKind::Entry,
-                                   QStringLiteral("@S35"), {62, 42, 160, 12});
-  ControlConfig memo = control(QStringLiteral("&Memo:"), 60, CPR::Memeo, ControlKind::Memo, {}, {62, 60, 236, 100});
+  ControlConfig weekday =
+      rowControl({}, 0, CPR::Weekday, ControlKind::Display, QStringLiteral("@S12"), {140, 25, 66, 10});
+  ControlConfig occasion = rowControl(QStringLiteral("&Occasion:"), 42, CPR::Occasion, ControlKind::Entry,
+                                      QStringLiteral("@S35"), {62, 42, 160, 12});
+  ControlConfig memo = rowControl(QStringLiteral("&Memo:"), 60, CPR::Memeo, ControlKind::Memo, {}, {62, 60, 236, 100});
   for (ControlConfig* c : {&date, &occasion, &memo}) c->recall = true;
   f.controls = {number, date, weekday, occasion, memo};
   f.firstFocus = 1;  // the date entry

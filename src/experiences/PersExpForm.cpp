@@ -24,19 +24,6 @@ namespace {
 const QString kHandsImage = QStringLiteral(":/images/persexp-hands.svg");
 const QString kSetAside = QStringLiteral("Scan Set Aside");
 
-ControlConfig control(QString prompt, DluRect promptRect, FieldRef field, ControlKind kind, QString picture,
-                      QString tip, DluRect rect) {
-  ControlConfig c;
-  c.prompt = std::move(prompt);
-  c.promptRect = promptRect;
-  c.field = field;
-  c.kind = kind;
-  c.picture = std::move(picture);
-  c.tip = std::move(tip);
-  c.rect = rect;
-  return c;
-}
-
 void addPicture(FormWindow& form) {
   constexpr DluRect rect{306, 100, 48, 64};
   auto* label = new QLabel;

@@ -29,19 +29,6 @@ void extendForm(FormWindow& form) {
   addPicture(form, kTabletsImage, {324, 180, 40, 38}, QStringLiteral("picture2"));
 }
 
-ControlConfig control(QString prompt, DluRect promptRect, FieldRef field, ControlKind kind, QString picture,
-                      QString tip, DluRect rect) {
-  ControlConfig c;
-  c.prompt = std::move(prompt);
-  c.promptRect = promptRect;
-  c.field = field;
-  c.kind = kind;
-  c.picture = std::move(picture);
-  c.tip = std::move(tip);
-  c.rect = rect;
-  return c;
-}
-
 }  // namespace
 
 FormConfig updatePNotasConfig() {

@@ -6,21 +6,7 @@
 
 namespace vs::sermons {
 
-namespace {
-
-ControlConfig control(QString prompt, DluRect promptRect, FieldRef field, ControlKind kind, QString picture,
-                      DluRect rect) {
-  ControlConfig c;
-  c.prompt = std::move(prompt);
-  c.promptRect = promptRect;
-  c.field = field;
-  c.kind = kind;
-  c.picture = std::move(picture);
-  c.rect = rect;
-  return c;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 FormConfig updSermonsConfig() {
   FormConfig f;

@@ -11,15 +11,9 @@ namespace {
 const QColor kLookupBlue(0, 0, 160);
 const QColor kWhite(255, 255, 255);
 
-ControlConfig control(QString prompt, int y, FieldRef field, ControlKind kind, QString picture, DluRect rect) {
-  ControlConfig c;
-  c.prompt = std::move(prompt);
-  c.promptRect = {7, y + 1, 50, 10};
-  c.field = field;
-  c.kind = kind;
-  c.picture = std::move(picture);
-  c.rect = rect;
-  return c;
+// A control in the form's one column: its prompt at the left, on its row.
+ControlConfig rowControl(QString prompt, int y, FieldRef field, ControlKind kind, QString picture, DluRect rect) {
+  return control(std::move(prompt), {7, y + 1, 50, 10}, field, kind, std::move(picture), {}, rect);
 }
 
 LookupConfig bookLookup(QString text, QString tip, QString name, QString procedure, KeyRef key, FieldRef source,
@@ -53,19 +47,20 @@ FormConfig updateBibleStudyConfig() {
   f.icon = QStringLiteral(":/images/pnotas-bible.svg");
   f.file = BST::File;
 
-  ControlConfig number = control(QStringLiteral("&Rec Number:"), 6, BST::RecNumber, ControlKind::Display,
-                                 QStringLiteral("@N014"), {62, 7, 70, 10});
+  ControlConfig number = rowControl(QStringLiteral("&Rec Number:"), 6, BST::RecNumber, ControlKind::Display,
+                                    QStringLiteral("@N014"), {62, 7, 70, 10});
   ControlConfig date =
-      control(QStringLiteral("&Date:"), 24, BST::Date, ControlKind::Entry, QStringLiteral("@D10"), {62, 24, 56, 12});
+      rowControl(QStringLiteral("&Date:"), 24, BST::Date, ControlKind::Entry, QStringLiteral("@D10"), {62, 24, 56, 12});
   date.dateButton = calendarButton({}, {121, 24, 14, 12});
-  ControlConfig weekday = control({}, 0, BST::Weekday, ControlKind::Display, QStringLiteral("@S10"), {140, 25, 60, 10});
-  ControlConfig book =
-      control(QStringLiteral("&Book:"), 42, BST::Book, ControlKind::Entry, QStringLiteral("@S25"), {62, 42, 110, 12});
-  ControlConfig chapter = control(QStringLiteral("&Chapter/s:"), 60, BST::Chapt, ControlKind::Entry,
-                                  QStringLiteral("@S20"), {62, 60, 90, 12});
-  ControlConfig verses = control(QStringLiteral("&Vers/es:"), 78, BST::Verses, ControlKind::Entry,
-                                 QStringLiteral("@S20"), {62, 78, 90, 12});
-  ControlConfig notes = control(QStringLiteral("&Notes:"), 96, BST::Notes, ControlKind::Memo, {}, {62, 96, 236, 76});
+  ControlConfig weekday =
+      rowControl({}, 0, BST::Weekday, ControlKind::Display, QStringLiteral("@S10"), {140, 25, 60, 10});
+  ControlConfig book = rowControl(QStringLiteral("&Book:"), 42, BST::Book, ControlKind::Entry, QStringLiteral("@S25"),
+                                  {62, 42, 110, 12});
+  ControlConfig chapter = rowControl(QStringLiteral("&Chapter/s:"), 60, BST::Chapt, ControlKind::Entry,
+                                     QStringLiteral("@S20"), {62, 60, 90, 12});
+  ControlConfig verses = rowControl(QStringLiteral("&Vers/es:"), 78, BST::Verses, ControlKind::Entry,
+                                    QStringLiteral("@S20"), {62, 78, 90, 12});
+  ControlConfig notes = rowControl(QStringLiteral("&Notes:"), 96, BST::Notes, ControlKind::Memo, {}, {62, 96, 236, 76});
   for (ControlConfig* c : {&date, &book, &chapter, &verses, &notes}) c->recall = true;
   f.controls = {number, date, weekday, book, chapter, verses, notes};
   f.firstFocus = 1;  // the date entry

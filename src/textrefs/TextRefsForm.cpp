@@ -8,18 +8,6 @@ namespace vs::textrefs {
 
 namespace {
 
-ControlConfig control(QString prompt, DluRect promptRect, FieldRef field, ControlKind kind, QString picture,
-                      DluRect rect) {
-  ControlConfig c;
-  c.prompt = std::move(prompt);
-  c.promptRect = promptRect;
-  c.field = field;
-  c.kind = kind;
-  c.picture = std::move(picture);
-  c.rect = rect;
-  return c;
-}
-
 ButtonConfig lookupButton(QString text, QString tip, DluRect rect) {
   ButtonConfig b = button(std::move(text), std::move(tip), {}, rect);
   // A deep blue, so the white caption stays readable on the style's lighter face.

@@ -75,6 +75,26 @@ struct ControlConfig {
   ButtonConfig dateButton;                        // "Select a Date" beside a date entry
 };
 
+// A control as a form's table lists it: its prompt and where that stands,
+// the field, kind and picture, the tip, and where the control stands; the
+// other settings keep their defaults.
+inline ControlConfig control(QString prompt, DluRect promptRect, FieldRef field, ControlKind kind, QString picture,
+                             QString tip, DluRect rect) {
+  ControlConfig c;
+  c.prompt = std::move(prompt);
+  c.promptRect = promptRect;
+  c.field = field;
+  c.kind = kind;
+  c.picture = std::move(picture);
+  c.tip = std::move(tip);
+  c.rect = rect;
+  return c;
+}
+inline ControlConfig control(QString prompt, DluRect promptRect, FieldRef field, ControlKind kind, QString picture,
+                             DluRect rect) {
+  return control(std::move(prompt), promptRect, field, kind, std::move(picture), {}, rect);
+}
+
 // A button beside a control that picks its value from another file.
 struct LookupConfig {
   ButtonConfig button;
