@@ -45,7 +45,15 @@ int backup(const QString& folder, QStringList args) {
   source.scansFolder = scans;
   StderrSink sink;
   backup::Manifest m;
-  const Status s = backup::writeBackup(source, QFileInfo(target).absoluteFilePath(), sink, {}, &m);
+  TerminalProgress progress;
+  const Status s = backup::writeBackup(
+      source, QFileInfo(target).absoluteFilePath(), sink,
+      [&](qint64 done, qint64 total) {
+        progress.showShare(QStringLiteral("backing up"), done, total);
+        return true;
+      },
+      &m);
+  progress.clear();
   if (!s) {
     printError(QStringLiteral("no backup was written: %1").arg(s.text()));
     return kExitFailed;
@@ -92,7 +100,15 @@ int restore(const QString& folder, QStringList args) {
   }
   if (archive.isEmpty()) return usage(QStringLiteral("restore needs the archive to read (ARCHIVE)"));
   backup::RestorePlan plan;
-  const Status v = backup::verifyRestore(QFileInfo(archive).absoluteFilePath(), target, {}, &plan);
+  TerminalProgress progress;
+  const Status v = backup::verifyRestore(
+      QFileInfo(archive).absoluteFilePath(), target,
+      [&](qint64 done, qint64 total) {
+        progress.showShare(QStringLiteral("checking the backup"), done, total);
+        return true;
+      },
+      &plan);
+  progress.clear();
   if (!v) {
     printError(
         v.code() == Status::Invalid

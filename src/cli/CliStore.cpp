@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -267,35 +267,17 @@ int cmdCheck(StoreContext& ctx, const QStringList& args) {
   }
   if (files.empty())
     for (const FileDef& d : dictionary()) files.push_back(&d);
-  // On a terminal, a line on standard error says how far the check of a
-  // file has got (a large file takes a while); elsewhere nothing is added.
-  const bool showProgress = ::isatty(STDERR_FILENO);
-  QElapsedTimer sinceStart, sinceShown;
-  bool shown = false;
-  if (showProgress)
-    setCheckProgress([&](FileId file, int step, int steps) {
-      if (shown && sinceShown.isValid() && sinceShown.elapsed() < 100) return;
-      sinceShown.start();
-      shown = true;
-      const QByteArray line = QStringLiteral("\r\033[K%1: checking, step %2 of %3, %4 s")
-                                  .arg(QLatin1String(fileDef(file).label))
-                                  .arg(step)
-                                  .arg(steps)
-                                  .arg(sinceStart.elapsed() / 1000)
-                                  .toUtf8();
-      std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
-      std::fflush(stderr);
-    });
+  // How far the check of a file has got (a large file takes a while).
+  TerminalProgress progress;
+  setCheckProgress([&](FileId file, int step, int steps) {
+    progress.show(
+        QStringLiteral("%1: checking, step %2 of %3").arg(QLatin1String(fileDef(file).label)).arg(step).arg(steps));
+  });
   int rc = kExitOk;
   for (const FileDef* d : files) {
-    sinceStart.start();
-    sinceShown.invalidate();
+    progress.restart();
     const Status s = ctx.file(d->id).check();
-    if (shown) {
-      std::fputs("\r\033[K", stderr);
-      std::fflush(stderr);
-      shown = false;
-    }
+    progress.clear();
     out(QString::fromLatin1(d->label) + (s ? QStringLiteral(": ok") : QStringLiteral(": failed")));
     if (!s) rc = kExitFailed;
   }
@@ -342,6 +324,37 @@ void keepQtNoticesOffStderr() {
     std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
     if (type == QtFatalMsg) std::abort();
   });
+}
+
+TerminalProgress::TerminalProgress() : terminal_(::isatty(STDERR_FILENO)) { restart(); }
+
+void TerminalProgress::restart() {
+  started_ = QDateTime::currentMSecsSinceEpoch();
+  lastShown_ = -1;
+}
+
+void TerminalProgress::show(const QString& text) {
+  if (!terminal_) return;
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  if (lastShown_ >= 0 && now - lastShown_ < 100) return;
+  lastShown_ = now;
+  shown_ = true;
+  const QByteArray line =
+      (QStringLiteral("\r\033[K") + text + QStringLiteral(", %1 s").arg((now - started_) / 1000)).toUtf8();
+  std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+  std::fflush(stderr);
+}
+
+void TerminalProgress::showShare(const QString& what, qint64 done, qint64 total) {
+  show(QStringLiteral("%1: %2%").arg(what).arg(total > 0 ? std::clamp<qint64>(done * 100 / total, 0, 100) : 0));
+}
+
+void TerminalProgress::clear() {
+  if (!shown_) return;
+  shown_ = false;
+  lastShown_ = -1;
+  std::fputs("\r\033[K", stderr);
+  std::fflush(stderr);
 }
 
 bool isStoreCommand(const QString& c) {

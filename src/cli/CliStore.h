@@ -41,6 +41,29 @@ int runStoreCommand(const QString& folder, const QStringList& args);
 // Prints "vellumstone-cli: <text>" to standard error.
 void printError(const QString& text);
 
+// How far a long command has got, as one line on standard error that is
+// rewritten as it goes (at most ten times a second) and cleared by clear()
+// or at the end; only where standard error is a terminal, else nothing.
+class TerminalProgress {
+ public:
+  TerminalProgress();
+  ~TerminalProgress() { clear(); }
+  TerminalProgress(const TerminalProgress&) = delete;
+  TerminalProgress& operator=(const TerminalProgress&) = delete;
+
+  // Starts the clock the line's seconds count from.
+  void restart();
+  // "<text>, N s"; the first call after restart() or clear() always shows.
+  void show(const QString& text);
+  // "<what>: P%, N s" for done of total units.
+  void showShare(const QString& what, qint64 done, qint64 total);
+  void clear();
+
+ private:
+  bool terminal_ = false, shown_ = false;
+  qint64 started_ = 0, lastShown_ = -1;
+};
+
 // Keeps Qt's own notices (such as "QStandardPaths: XDG_RUNTIME_DIR not set",
 // printed under cron or a service) off standard error, which then carries
 // only the CLI's messages. Warnings of the program's own code still show.

@@ -361,21 +361,39 @@ class TestCli : public QObject {
     QCOMPARE(QDir(dir_->path()).entryList({QStringLiteral("*.db")}, QDir::Files).size(), 10);
   }
 
-  // On a terminal check says on standard error how far it has got, and
-  // clears that line before the file's result; off a terminal it says
-  // nothing there (checkCreatesEveryFile).
-  void checkShowsProgressOnATerminal() {
+  // On a terminal the long commands say on standard error how far they have
+  // got, and clear that line before their results; off a terminal they say
+  // nothing there (checkCreatesEveryFile, stderrHoldsOnlyOurMessages).
+  void longCommandsShowProgressOnATerminal_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("progress");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("check") << "check PNotas"
+                           << "PNotas: checking, step 1 of 4"
+                           << "\033[KPNotas: ok";
+    QTest::newRow("backup") << "backup @/b.tar.gz"
+                            << "backing up: "
+                            << "\033[KPNotas\t1";
+    QTest::newRow("restore") << "restore @/b.tar.gz --into @/restored"
+                             << "checking the backup: "
+                             << "restored";
+  }
+  void longCommandsShowProgressOnATerminal() {
+    QFETCH(QString, command);
+    QFETCH(QString, progress);
+    QFETCH(QString, result);
     ok({"add", "PNotas", "PNO:Book=Ruth"});
+    if (command.startsWith(QLatin1String("restore"))) ok({"backup", dir_->file(QStringLiteral("b.tar.gz"))});
+    command.replace(QLatin1Char('@'), dir_->path());
     QProcess p;
     // script(1) gives the command a terminal of its own.
     p.start(QStringLiteral("script"),
-            {QStringLiteral("-qec"),
-             vs::test::cliPath() + QStringLiteral(" --dir ") + dir_->path() + QStringLiteral(" check PNotas"),
+            {QStringLiteral("-qec"), vs::test::cliPath() + QStringLiteral(" --dir ") + dir_->path() + u' ' + command,
              QStringLiteral("/dev/null")});
     QVERIFY(p.waitForFinished(60000));
     const QString shown = QString::fromUtf8(p.readAllStandardOutput());
-    QVERIFY2(shown.contains(QStringLiteral("PNotas: checking, step 1 of 4")), qPrintable(shown));
-    QVERIFY2(shown.contains(QStringLiteral("\033[KPNotas: ok")), qPrintable(shown));
+    QVERIFY2(shown.contains(progress), qPrintable(shown));
+    QVERIFY2(shown.contains(result), qPrintable(shown));
   }
 
   // Standard error carries the CLI's own messages only, also where no
