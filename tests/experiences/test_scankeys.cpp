@@ -2,10 +2,6 @@
 // manager: Alt+S on the experience form opens it with the keyboard on
 // "Start Scan", Enter scans, the keyboard then goes to Close, Escape closes
 // it and the form has the keyboard back, showing the record's document.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QMdiArea>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +9,7 @@
 
 #include "ExperiencesFixture.h"
 #include "shell/Frame.h"
+#include "support/PrivateX.h"
 #include "support/ScriptedScanner.h"
 
 using namespace vs;
@@ -65,40 +62,6 @@ class TestScanKeys : public QObject {
   }
 };
 
-// A private X server for this test; the program's windows use it.
-int main(int argc, char** argv) {
-  int fds[2];
-  if (pipe(fds) != 0) return 1;
-  const pid_t xvfb = fork();
-  if (xvfb == 0) {
-    close(fds[0]);
-    const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1400x900x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
-    std::_Exit(127);
-  }
-  close(fds[1]);
-  char display[32] = {};
-  const ssize_t n = read(fds[0], display, sizeof display - 1);
-  close(fds[0]);
-  if (xvfb < 0 || n <= 0) {
-    std::fputs("test_scankeys: Xvfb did not start (scripts/setup installs it)\n", stderr);
-    return 1;
-  }
-  std::string number(display, size_t(n));
-  while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-  setenv("DISPLAY", (":" + number).c_str(), 1);
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  int code = 0;
-  {
-    QApplication app(argc, argv);
-    TestScanKeys test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    code = QTest::qExec(&test, argc, argv);
-  }
-  kill(xvfb, SIGTERM);
-  waitpid(xvfb, nullptr, 0);
-  return code;
-}
+int main(int argc, char** argv) { return vs::test::runOnPrivateX<TestScanKeys>(argc, argv); }
 
 #include "test_scankeys.moc"
