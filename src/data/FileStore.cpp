@@ -932,7 +932,41 @@ Status FileStore::begin(bool* replacedMeanwhile, int waitMs) {
     rollback();
     return s;
   }
+  st = sql::Statement();
+  if (const Status g = countChange(); !g) {
+    rollback();
+    return g;
+  }
   return Status::ok();
+}
+
+Status FileStore::countChange() {
+  // The table is made by the first change of a file from before it.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    sql::Statement st = db_.prepare(QStringLiteral("UPDATE _vs_generation SET n = n + 1 RETURNING n"));
+    if (st) {
+      const int rc = st.step();
+      if (rc == SQLITE_ROW) {
+        generation_ = st.columnInt(0);
+        return Status::ok();
+      }
+      if (rc != SQLITE_DONE) return fromSqlite(rc);
+    }
+    const int rc = db_.exec(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS _vs_generation (n INTEGER NOT NULL); "
+                       "INSERT INTO _vs_generation (n) SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM _vs_generation)"));
+    if (rc != SQLITE_OK) return fromSqlite(rc);
+  }
+  return Status::error(Status::IO, QStringLiteral("the file's change count cannot be kept"));
+}
+
+Status FileStore::readGeneration(qint64* generation) {
+  *generation = 0;
+  sql::Statement st = db_.prepare(QStringLiteral("SELECT n FROM _vs_generation LIMIT 1"));
+  if (!st) return Status::ok();  // no change counted yet
+  const int rc = st.step();
+  if (rc == SQLITE_ROW) *generation = st.columnInt(0);
+  return rc == SQLITE_ROW || rc == SQLITE_DONE ? Status::ok() : fromSqlite(rc);
 }
 
 bool FileStore::noteHeldEnded() {

@@ -133,6 +133,14 @@ class FileStore {
   // be: false when another program removed it.
   bool logStillOurs() const;
 
+  // Every write transaction counts one change in the file itself
+  // (_vs_generation), whoever makes it: derived data (the search index)
+  // knows from the count and the identity whether it missed a change.
+  // generation() is the count of the last transaction this one began.
+  Status readGeneration(qint64* generation);
+  qint64 generation() const { return generation_; }
+  quint64 identity() const { return quint64(quint32(appId_)) << 32 | quint32(userVersion_); }
+
   Status fromSqlite(int rc) const;  // a Status with the connection's error text
   void noteOwnChange() { ++ownChanges_; }
   qint64 dataVersion();
@@ -160,6 +168,8 @@ class FileStore {
   // The held transaction is gone (SQLite ended it after a failure): no
   // longer held, and lost. True when that was found now.
   bool noteHeldEnded();
+  // Counts the change begun now (see readGeneration).
+  Status countChange();
   // SQLITE_OK with *present, or the error of reading the schema.
   int schemaPresent(bool* present);
   Status createSchema();
@@ -195,6 +205,7 @@ class FileStore {
   // The file's identity (header: application id, user version).
   qint32 appId_ = 0, userVersion_ = 0;
   qint64 ownChanges_ = 0;
+  qint64 generation_ = 0;
   bool held_ = false;      // a transaction is held open across changes
   bool inChange_ = false;  // a change's savepoint is open inside it
   bool lost_ = false;      // the held transaction ended without release()

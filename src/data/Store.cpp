@@ -139,7 +139,21 @@ class BackgroundChecks {
 
 constexpr int kAttemptsPerRound = 3;
 
+ChangeHook& changeHook() {
+  static ChangeHook hook;
+  return hook;
+}
+TextExtractor& textExtractor() {
+  static TextExtractor extractor;
+  return extractor;
+}
+
 }  // namespace
+
+void setChangeHook(ChangeHook hook) { changeHook() = std::move(hook); }
+void setTextExtractor(TextExtractor extractor) { textExtractor() = std::move(extractor); }
+bool hasTextExtractor() { return bool(textExtractor()); }
+QString memoText(const QString& stored) { return textExtractor() ? textExtractor()(stored) : stored; }
 
 QString ownerPasswordSetting() {
   const QByteArray env = qgetenv("VELLUMSTONE_OWNER_PASSWORD");
@@ -178,6 +192,7 @@ void FileManager::close() {
     store_->close();
     hasWatched_ = false;
     transaction_ = false;
+    pendingChanges_.clear();
   }
 }
 
@@ -354,6 +369,12 @@ Status FileManager::ensureOpen() {
       clearDamage(path);
     } else if (first && config_.backgroundCheck) {
       BackgroundChecks::instance().schedule(id_, config_);
+    }
+    if (repaired && changeHook()) {
+      quint64 identity = 0;
+      qint64 generation = 0;
+      changeCount(&identity, &generation);
+      changeHook()(StoreChange{config_, id_, ChangeKind::Replaced, 0, nullptr, identity, generation});
     }
     return Status::ok();
   }
@@ -698,14 +719,39 @@ Status FileManager::beginTransaction(int waitMs) {
 Status FileManager::commitTransaction() {
   if (!transaction_) return Status::ok();
   transaction_ = false;
+  std::vector<std::pair<qint64, bool>> pending;
+  pending.swap(pendingChanges_);
   if (!store_->held())
     return Status::error(Status::IO, QStringLiteral("the transaction ended before it was committed; its changes "
                                                     "were undone"));
   const Status s = store_->release();
+  if (s && changeHook()) {
+    for (const auto& [recno, removed] : pending)
+      changeHook()(StoreChange{config_, id_, removed ? ChangeKind::Removed : ChangeKind::Written, recno, nullptr,
+                               store_->identity(), store_->generation()});
+  }
   return s ? s : afterFailure(s);
 }
 
 bool FileManager::inTransaction() const { return transaction_ && store_->held(); }
+
+Status FileManager::changeCount(quint64* identity, qint64* generation) {
+  *identity = 0;
+  *generation = 0;
+  if (Status s = ensureOpen(); !s) return s;
+  *identity = store_->identity();
+  return store_->readGeneration(generation);
+}
+
+void FileManager::changed(qint64 recno, bool removed) {
+  if (!changeHook()) return;
+  if (transaction_) {
+    pendingChanges_.push_back({recno, removed});
+    return;
+  }
+  changeHook()(StoreChange{config_, id_, removed ? ChangeKind::Removed : ChangeKind::Written, recno,
+                           removed ? nullptr : &record_, store_->identity(), store_->generation()});
+}
 
 void FileManager::watch() {
   watched_ = record_;
@@ -822,6 +868,7 @@ Status FileManager::prime() {
   reserved_ = number;
   currentRowid_ = number;
   watch();
+  changed(number, false);
   return Status::ok();
 }
 
@@ -844,7 +891,11 @@ void FileManager::cancelPrime() {
       rc = st.step();
     }
   }
-  if (rc != SQLITE_DONE || !store_->commit()) store_->rollback();
+  if (rc != SQLITE_DONE || !store_->commit()) {
+    store_->rollback();
+    return;
+  }
+  changed(number, true);
 }
 
 namespace {
@@ -880,6 +931,7 @@ Status FileManager::insert() {
     record_.set(recField, number);
     currentRowid_ = number;
     watch();
+    changed(number, false);
     return Status::ok();
   }
   QVariantList values = columnValues(record_);
@@ -933,6 +985,7 @@ Status FileManager::insert() {
   }
   reserved_ = 0;
   watch();
+  changed(currentRowid_, false);
   return Status::ok();
 }
 
@@ -1030,6 +1083,7 @@ Status FileManager::update(bool checkChanged) {
   }
   currentRowid_ = rowid;
   watch();
+  changed(rowid, false);
   return Status::ok();
 }
 
@@ -1062,6 +1116,7 @@ Status FileManager::remove() {
   }
   if (reserved_ == rowid) reserved_ = 0;
   hasWatched_ = false;
+  changed(rowid, true);
   return Status::ok();
 }
 

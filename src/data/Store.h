@@ -199,6 +199,10 @@ class FileManager {
 
   // Changes whenever any connection commits a change to the file.
   qint64 dataVersion();
+  // The file's own count of committed changes, kept in the file by every
+  // writer (of any process), and the file's identity (a file rebuilt or put
+  // in its place has another). Derived data compares both with what it saw.
+  Status changeCount(quint64* identity, qint64* generation);
   // The full check of the file (indexes included); repairs as open does.
   Status check();
   // Opens the file as for any use and copies what is committed in it to a
@@ -242,6 +246,9 @@ class FileManager {
   bool reopen_ = false;       // close the connection at the next use
   bool forceCheck_ = false;   // damage was met: check the file in full at the next open
   bool transaction_ = false;  // beginTransaction succeeded and commitTransaction has not run
+  // Changes made inside the held transaction, told when it commits.
+  std::vector<std::pair<qint64, bool>> pendingChanges_;  // (record, removed)
+  void changed(qint64 recno, bool removed);
   std::unique_ptr<FileStore> store_;
 };
 
@@ -265,5 +272,37 @@ class StoreContext {
   QString procedure_;
   std::array<std::unique_ptr<FileManager>, kFileCount> files_;
 };
+
+// --- Change hook and text extraction ----------------------------------------
+//
+// Layers above the store (the search index) follow its writes through one
+// process-wide hook, called on the writing thread after each change is
+// committed: a record written (inserted, changed, reserved; `record` holds
+// it as stored), a record removed (deleted, a reservation given up), or the
+// file replaced as a whole (repaired: read it again). Changes inside a
+// transaction held across many (beginTransaction) are told at its commit
+// and not at all when it is lost. The hook must not write to the file.
+// Memo text may be RTF markup; the store knows no rich text, so the program
+// gives it the function that turns a stored memo into its plain text.
+enum class ChangeKind { Written, Removed, Replaced };
+
+struct StoreChange {
+  const StoreConfig& config;
+  FileId file;
+  ChangeKind kind;
+  qint64 recno = 0;  // Written, Removed
+  // Written: the record as stored; null after a held transaction (read it).
+  const RecordBuffer* record = nullptr;
+  quint64 identity = 0;  // FileManager::changeCount after the change
+  qint64 generation = 0;
+};
+using ChangeHook = std::function<void(const StoreChange&)>;
+void setChangeHook(ChangeHook hook);  // replaces the one set before; {} for none
+
+using TextExtractor = std::function<QString(const QString& stored)>;
+void setTextExtractor(TextExtractor extractor);
+bool hasTextExtractor();
+// A memo's plain text: the extractor's answer, the stored text without one.
+QString memoText(const QString& stored);
 
 }  // namespace vs
