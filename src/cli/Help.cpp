@@ -56,9 +56,10 @@ const std::vector<CommandDoc>& commandDocs() {
        "Without --key, in record order. --from starts at the first record whose key value is not less "
        "than VALUE. CSV has a header line of prefixed field names.",
        true, false},
-      {"check", "check [FILE...]", "opens every file (or those named) as the program does",
+      {"check", "check [--search] [FILE...]", "opens every file (or those named) as the program does",
        "Creates missing files, recovers unclean ones, checks each in full and rebuilds damaged keys; prints "
-       "\"LABEL: ok\" or \"LABEL: failed\" per file.",
+       "\"LABEL: ok\" or \"LABEL: failed\" per file. With --search it then makes the search index "
+       "(Vellumstone.search) anew from every record and prints its number of entries.",
        true, false},
       {"backup", "backup OUT [--scans DIR]", "one .tar.gz archive of the record files, the INI file and the scans",
        "Copies each record file as one committed state (SQLite's online backup) while other programs go on "
@@ -104,12 +105,24 @@ const std::vector<CommandDoc>& commandDocs() {
        "with its picture (taken offscreen on an empty scratch folder) and its help texts, a contents page "
        "and bookmarks.",
        false, false},
-      {"scan", "scan [--list] [--device NAME] [--feeder] [--profile NAME] OUT.pdf",
-       "paper scanned into a PDF file",
+      {"scan", "scan [--list] [--device NAME] [--feeder] [--profile NAME] OUT.pdf", "paper scanned into a PDF file",
        "Scans with the active scanner profile of the working folder's Quillmere.ini, or the one named; "
        "--device and --feeder override its scanner and source (--feeder puts every page the feeder holds "
        "into the one file). Prints the number of pages. OUT.pdf is written whole or not at all. --list "
        "prints the scanners SANE sees, one a line. Ctrl+C stops the scan (exit 1).",
+       false, false},
+      {"search", "search QUERY [--limit N] [--format jsonl|csv]", "the records of every file that hold words",
+       "One line per hit, kind by kind (notes, experiences, studies, events, text references, sermons, "
+       "contacts, books, settings): file, record number, identity and a snippet with the words in "
+       "[brackets], at most N hits (default 50). Case and accents do not count; \"a phrase\", prefix*, "
+       "AND, OR, NOT and parentheses work as in the Find window. A query that cannot be read exits 1 "
+       "with the reason.",
+       false, false},
+      {"dossier", "dossier REFERENCE [--format jsonl|csv] [--pdf FILE]", "the records on a Bible passage",
+       "Every note, study, text reference and sermon whose passage or readings mention REFERENCE "
+       "(\"Romans 8\", \"Rom 8:28-30\"): one line per record with file, record number, identity and the "
+       "passage; with --pdf the \"Verse Dossier\" report written to FILE (exit 3 when no record is "
+       "about it).",
        false, false},
   };
   return docs;

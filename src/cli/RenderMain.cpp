@@ -1,15 +1,18 @@
 // vellumstone-cli-render: the commands of vellumstone-cli that build
-// documents (convert, print, export --memos, guide) or scan paper (scan),
-// started by vellumstone-cli with its own arguments. They run under the
-// offscreen platform unless one is chosen.
+// documents (convert, print, export --memos, guide), scan paper (scan) or
+// read rich text (search, dossier, check --search), started by
+// vellumstone-cli with its own arguments. They run under the offscreen
+// platform unless one is chosen.
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include "cli/CliStore.h"
 #include "cli/Convert.h"
 #include "cli/MemoExport.h"
 #include "cli/Print.h"
 #include "cli/Scan.h"
+#include "cli/Search.h"
 #include "platform/Fonts.h"
 #include "shell/Guide.h"
 #include "shell/Shell.h"
@@ -30,6 +33,16 @@ int main(int argc, char** argv) {
   if (cmd == QLatin1String("scan")) {
     if (!folder.isEmpty() && !args.contains(QLatin1String("--dir"))) args << QStringLiteral("--dir") << folder;
     return runScan(args);
+  }
+  if (cmd == QLatin1String("search") || cmd == QLatin1String("dossier") || cmd == QLatin1String("check")) {
+    const QString here = folder.isEmpty() ? QDir::currentPath() : folder;
+    if (!QFileInfo(here).isDir()) {
+      vs::cli::printError(QStringLiteral("no folder %1").arg(here));
+      return vs::cli::kExitUsage;
+    }
+    if (cmd == QLatin1String("search")) return vs::cli::runSearch(here, QStringList{cmd} + args);
+    if (cmd == QLatin1String("dossier")) return vs::cli::runDossier(here, QStringList{cmd} + args);
+    return vs::cli::runSearchCheck(here, QStringList{cmd} + args);
   }
   if (cmd == QLatin1String("print")) {
     // In front, so that an option left without its value at the end is

@@ -9,6 +9,10 @@
 // documents with the report and rich-text machinery: for them this program
 // becomes vellumstone-cli-render (beside it), which loads the window
 // libraries; so does scan, which drives the scanner.
+// search, dossier and check --search read RTF memos and go there too. The
+// store, exchange and restore commands here do not write the search index;
+// every record file counts its changes, and the index catches up with those
+// it did not see the next time it is read.
 #include <signal.h>
 #include <unistd.h>
 
@@ -30,9 +34,16 @@ int usage() {
   return vs::cli::kExitUsage;
 }
 
-bool needsGui(const QString& command) {
+bool needsGui(const QString& command, int argc, char** argv) {
+  if (command == QLatin1String("check")) {
+    // check --search reads RTF memos for the search index.
+    for (int i = 1; i < argc; ++i)
+      if (qstrcmp(argv[i], "--search") == 0) return true;
+    return false;
+  }
   return command == QLatin1String("convert") || command == QLatin1String("print") ||
-         command == QLatin1String("guide") || command == QLatin1String("scan");
+         command == QLatin1String("guide") || command == QLatin1String("scan") || command == QLatin1String("search") ||
+         command == QLatin1String("dossier");
 }
 
 // Runs vellumstone-cli-render with the same arguments: the one beside this
@@ -85,7 +96,7 @@ int main(int argc, char** argv) {
     return usage();
   }
   const bool memoExport = command == QLatin1String("export") && rest.contains(QLatin1String("--memos"));
-  if (needsGui(command) || memoExport) return becomeRender(argv);
+  if (needsGui(command, argc, argv) || memoExport) return becomeRender(argv);
   vs::cli::keepQtNoticesOffStderr();
   // Past a file size limit a write fails with a reason instead of ending the
   // program, so what it was writing is removed again.

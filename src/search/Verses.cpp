@@ -136,7 +136,7 @@ int canonicalBook(const QString& f) {
 
 // The numbers in a verse or chapter text, as spans.
 std::vector<VerseSpan> spansOf(const QString& text) {
-  static const QRegularExpression part(QStringLiteral("(\\d+)\\s*[a-z]?\\s*(?:(ff?)\\b|[-\u2013\u2014]\\s*(\\d+))?"),
+  static const QRegularExpression part(QStringLiteral("(\\d+)\\s*[a-eg-z]?\\s*(?:(ff?)\\b|[-\u2013\u2014]\\s*(\\d+))?"),
                                        QRegularExpression::CaseInsensitiveOption);
   std::vector<VerseSpan> spans;
   for (auto it = part.globalMatch(text); it.hasNext();) {
@@ -364,7 +364,10 @@ Status dossier(StoreContext& store, const Reference& ref, const BookNames& books
         QString passage;
         if (src.fields.size() == 3) {
           const QString chapters = r.value(src.fields[1]).toString();
-          if (mentions(ref, books, r.text(src.fields[0]), chapters, r.text(src.fields[2]))) passage = identityOf(r);
+          if (mentions(ref, books, r.text(src.fields[0]), chapters, r.text(src.fields[2]))) {
+            passage = r.text(src.fields[0]).trimmed() + QLatin1Char(' ') + chapters.trimmed();
+            if (const QString v = r.text(src.fields[2]).trimmed(); !v.isEmpty()) passage += QLatin1Char(':') + v;
+          }
         } else {
           const QString readings = memoText(r.text(src.fields[0]));
           for (const Reference& found : referencesIn(readings, books)) {
