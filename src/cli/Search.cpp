@@ -1,15 +1,18 @@
 #include "cli/Search.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cstdio>
 
 #include "cli/CliStore.h"
 #include "data/Store.h"
+#include "search/FindWindow.h"
 #include "search/SearchIndex.h"
 #include "search/SearchSetup.h"
 #include "search/Verses.h"
+#include "shell/report/ReportProcedure.h"
 
 namespace vs::cli {
 
@@ -144,6 +147,16 @@ int runDossier(const QString& folder, const QStringList& args) {
   if (!search::parseReference(o.subject, books, &ref, &error)) {
     printError(error);
     return kExitFailed;
+  }
+  if (!o.pdf.isEmpty()) {
+    if (!findReport(QString::fromLatin1(search::kDossierReport))) search::registerProcedures();
+    const ReportConfig* config = findReport(QString::fromLatin1(search::kDossierReport));
+    QString pdf = o.pdf;
+    if (QFileInfo(pdf).suffix().isEmpty()) pdf += QStringLiteral(".PDF");
+    const int rc = runReportToPdf(*config, store, {o.subject}, pdf, &error);
+    if (rc == 3) printError(QStringLiteral("There are no records available to process."));
+    if (rc == 1) printError(error);
+    return rc;
   }
   std::vector<search::DossierEntry> entries;
   if (const Status s = search::dossier(store, ref, books, &entries); !s) {

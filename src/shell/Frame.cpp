@@ -71,6 +71,7 @@ void Frame::buildMenu() {
       action = menu->addAction(text);
     }
     action->setStatusTip(QString::fromUtf8(e.statusText));
+    if (e.shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(e.shortcut)));
     connect(action, &QAction::triggered, this, [this, &e] { run(e); });
   }
 }

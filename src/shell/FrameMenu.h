@@ -33,6 +33,7 @@ struct MenuEntry {
   MenuAction action;
   const char* procedure = nullptr;
   int stack = 0;
+  const char* shortcut = nullptr;  // "Ctrl+Shift+F"; none when null
 };
 
 const std::vector<MenuEntry>& frameMenu();

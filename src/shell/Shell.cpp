@@ -15,6 +15,8 @@
 #include "platform/Fonts.h"
 #include "platform/Restart.h"
 #include "platform/Trace.h"
+#include "search/FindWindow.h"
+#include "search/SearchSetup.h"
 #include "sermons/Sermons.h"
 #include "shell/Frame.h"
 #include "shell/Guide.h"
@@ -56,6 +58,7 @@ void registerAllProcedures() {
   textrefs::registerProcedures();
   sermons::registerProcedures();
   experiences::registerProcedures();
+  search::registerProcedures();
 }
 
 QString workingFolder() {
@@ -98,6 +101,8 @@ int runProgram(int argc, char** argv) {
   env.sink = &sink;
   env.ini = ini.get();
   env.backupOnExit = true;
+  // Every write of the program goes into the search index beside the files.
+  search::installSearch(sink);
   auto first = std::make_unique<StoreContext>(env.store, sink);
   // 4. The networking trace.
   const platform::Trace trace(QApplication::arguments());

@@ -79,6 +79,8 @@ class TestFrame : public QObject {
         "  Cu&t|Cut Selection To Clipboard",
         "  &Copy|Copy Selection To Clipboard",
         "  &Paste|Paste From Clipboard",
+        "  -",
+        "  &Find in All Records...|Find words in every record, or every record on a Bible passage",
         "&Bible Notes|Browse PNotas",
         "&Personal Notes",
         "&Bible Study",
@@ -149,7 +151,7 @@ class TestFrame : public QObject {
         QCOMPARE(frame_->status().zone(1), a->statusTip());
       }
     }
-    QCOMPARE(withText, 12);
+    QCOMPARE(withText, 13);
     QStatusTipEvent leave{QString()};
     QApplication::sendEvent(frame_.get(), &leave);
     QCOMPARE(frame_->status().zone(1), banner);

@@ -44,6 +44,9 @@ struct ReportJob::State {
   Locals locals;
   std::unique_ptr<report::RecordWalk> walk;
   std::unique_ptr<report::PreRenderer> pre;
+  bool fromRows = false;  // config.rows made the rows
+  std::vector<Locals> rows;
+  size_t nextRow = 0;
   bool opened = false;
 };
 
@@ -72,6 +75,12 @@ Status ReportJob::open(const QVariantList& args) {
   if (Status s = file.ensureOpen(); !s) return s;
   if (Status s = readCallerRecord(); !s) return s;
   if (config_.onOpen) config_.onOpen(file.record(), state_->locals);
+  if (config_.rows) {
+    state_->fromRows = true;
+    if (Status s = config_.rows(store_, args, &state_->rows); !s) return s;
+    state_->pre = std::make_unique<report::PreRenderer>(config_.layout, report::Stamps::at(platform::now()));
+    return Status::ok();
+  }
   Condition condition;
   if (Status s = filter::compile(config_.filter, config_.file, state_->locals, &condition); !s)
     return Status::error(Status::Invalid, config_.procedure + QStringLiteral(": ") + s.text());
@@ -104,6 +113,15 @@ void ReportJob::streamPages(std::function<void(const report::Page&)> sink) {
 }
 
 Status ReportJob::step(int limit, bool* atEnd) {
+  if (state_->fromRows) {
+    const RecordBuffer& record = store_.file(config_.file).record();
+    for (int n = 0; n < limit && state_->nextRow < state_->rows.size(); ++n) {
+      const Locals& row = state_->rows[state_->nextRow++];
+      state_->pre->addDetail(record, row);
+    }
+    *atEnd = state_->nextRow >= state_->rows.size();
+    return Status::ok();
+  }
   return state_->walk->step(
       limit,
       [this](RecordBuffer& record) {
@@ -113,7 +131,10 @@ Status ReportJob::step(int limit, bool* atEnd) {
       atEnd);
 }
 
-int ReportJob::percent() const { return state_->walk ? state_->walk->percent() : 0; }
+int ReportJob::percent() const {
+  if (state_->fromRows) return state_->rows.empty() ? 100 : int(state_->nextRow * 100 / state_->rows.size());
+  return state_->walk ? state_->walk->percent() : 0;
+}
 int ReportJob::records() const { return state_->pre ? state_->pre->detailCount() : 0; }
 
 std::shared_ptr<const report::PageSet> ReportJob::finish() {

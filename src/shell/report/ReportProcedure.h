@@ -75,6 +75,11 @@ struct ReportConfig {
   // For each record that passes, before its detail band is printed; the
   // record is in the buffer.
   std::function<void(const RecordBuffer&, Locals&)> perRecord;
+  // Instead of walking `file` (which is opened all the same): the rows to
+  // print, made when the report opens from the call's arguments as given
+  // (text too; `params` then stays empty). Each row's locals are set before
+  // its detail band prints. A failure ends the run with its text.
+  std::function<Status(StoreContext&, const QVariantList& args, std::vector<Locals>* rows)> rows = nullptr;
 };
 
 // An argument as the value of its parameter's local: a number, or for a

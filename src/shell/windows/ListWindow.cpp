@@ -432,11 +432,24 @@ void ListWindow::reread() {
   if (!model_->rereadIfStale()) model_->reread();
 }
 
+namespace {
+const char kOpenOnRecord[] = "vs.openOnRecord";
+}  // namespace
+
+QVariantList ListWindow::openOnRecord(qint64 recno) {
+  return {QVariantMap{{QString::fromLatin1(kOpenOnRecord), recno}}};
+}
+
 void ListWindow::fillFromStart() {
   model_->setPageSize(view_->visibleRows());
   RecordBuffer& buf = ctx_.buffer(config_.file);
   const int rec = buf.def().recordNumberField();
-  if (selectMode() && rec >= 0 && buf.number(rec) > 0) {
+  qint64 openOn = 0;
+  if (!call_.args.isEmpty() && call_.args.front().typeId() == QMetaType::QVariantMap)
+    openOn = call_.args.front().toMap().value(QString::fromLatin1(kOpenOnRecord)).toLongLong();
+  if (openOn > 0 && !selectMode() && file().fetchRecord(openOn)) {
+    model_->locateRecord(RecordBuffer(buf), 0);  // a record asked for by its number (a search hit)
+  } else if (selectMode() && rec >= 0 && buf.number(rec) > 0) {
     model_->locateRecord(buf, 0);  // the record the calling form prepared
   } else {
     model_->toStart();

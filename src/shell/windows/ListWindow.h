@@ -53,6 +53,10 @@ class ListWindow : public QDialog {
   // The procedure body: opens the window (steps above); `call.done` runs
   // when it closes.
   static ListWindow* open(const ListConfig& config, ProcedureCall call);
+  // The arguments that start a list procedure positioned on one record
+  // (highlighted in the first tab's order) instead of at its start; a
+  // record no longer there leaves the list at its start.
+  static QVariantList openOnRecord(qint64 recno);
   ~ListWindow() override;
 
   const ListConfig& config() const { return config_; }

@@ -1,0 +1,209 @@
+// The Find window in the frame, on a private X server with real keys:
+// Ctrl+Shift+F opens it, results follow the typing, Enter opens the hit's
+// list on its record, a malformed query says why under the box, a form's
+// save is found at once, and the verse dossier lists, opens and prints.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <cstdio>
+#include <string>
+
+#include "notes/NotesFixture.h"
+#include "search/FindWindow.h"
+#include "search/SearchIndex.h"
+#include "search/SearchSetup.h"
+#include "shell/Frame.h"
+#include "shell/report/OutputChoice.h"
+#include "shell/windows/BrowseModel.h"
+
+using namespace vs;
+using vs::test::NotesFixture;
+
+class TestFindWindow : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<NotesFixture> f;
+  std::unique_ptr<Frame> frame;
+
+  search::FindWindow* openFind() {
+    QTest::keyClick(frame.get(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    search::FindWindow* w = nullptr;
+    if (!QTest::qWaitFor([&] { return (w = NotesFixture::window<search::FindWindow>(search::kFindProcedure)); }))
+      return nullptr;
+    return w;
+  }
+  // The hits as "Group|identity" lines.
+  static QStringList rows(QTreeWidget* tree) {
+    QStringList out;
+    for (int g = 0; g < tree->topLevelItemCount(); ++g)
+      for (int i = 0; i < tree->topLevelItem(g)->childCount(); ++i)
+        out << tree->topLevelItem(g)->text(0) + QLatin1Char('|') + tree->topLevelItem(g)->child(i)->text(0);
+    return out;
+  }
+  static ListWindow* notesList() { return NotesFixture::window<ListWindow>(QStringLiteral("BrowsePNotas")); }
+  static qint64 highlighted(ListWindow* list) { return list->model().recnoAt(list->model().current()); }
+
+ private slots:
+  void initTestCase() {
+    vs::test::registerOnce();
+    search::registerProcedures();
+  }
+  void init() {
+    f = std::make_unique<NotesFixture>();
+    search::installSearch(f->sink);
+    frame = std::make_unique<Frame>(f->env, nullptr);
+    frame->resize(1200, 850);
+    frame->show();
+    frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+  }
+  void cleanup() {
+    frame->close();
+    frame.reset();
+    f->env.area = nullptr;
+    f.reset();
+    search::closeIndexes();
+  }
+
+  void typingFindsAndEnterOpensTheRecord() {
+    // More notes than a page, so that the hit is not on the first one.
+    for (int i = 1; i <= 60; ++i)
+      f->addNote({QStringLiteral("Psalms"), i, QStringLiteral("1"), QStringLiteral("song"), {}});
+    const qint64 target = f->addNote(
+        {QStringLiteral("Romans"), 8, QStringLiteral("28-30"), QStringLiteral("all things work for good"), {}});
+    search::FindWindow* find = openFind();
+    QVERIFY(find);
+    QTRY_COMPARE(QApplication::focusWidget(), find->wordsBox());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("thin*"));
+    QTRY_COMPARE(rows(find->hits()), QStringList{QStringLiteral("Bible notes (1)|Romans 8:28-30")});
+    QVERIFY(find->hits()
+                ->topLevelItem(0)
+                ->child(0)
+                ->data(1, Qt::UserRole + 2)
+                .toString()
+                .contains(QStringLiteral("<b>things</b>")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ListWindow* list = nullptr;
+    QTRY_VERIFY((list = notesList()));
+    QTRY_COMPARE(highlighted(list), target);
+    QCOMPARE(list->context().buffer(FileId::PNotas).number(PNO::RecNumber), target);
+    QVERIFY(f->sink.titles().isEmpty());
+  }
+
+  void aMalformedQuerySaysWhyUnderTheBox() {
+    f->addNote({QStringLiteral("Luke"), 1, QString(), QStringLiteral("grace"), {}});
+    search::FindWindow* find = openFind();
+    QVERIFY(find);
+    QTest::keyClicks(find->wordsBox(), QStringLiteral("\"grace"));
+    QTRY_VERIFY(find->wordsMessage()->text().contains(QLatin1String("unterminated string")));
+    QCOMPARE(find->hits()->topLevelItemCount(), 0);
+    QTest::keyClick(find->wordsBox(), Qt::Key_QuoteDbl);
+    QTRY_COMPARE(rows(find->hits()), QStringList{QStringLiteral("Bible notes (1)|Luke 1")});
+    QVERIFY(find->wordsMessage()->text().isEmpty());
+    QVERIFY(f->sink.titles().isEmpty());
+    QVERIFY(f->dialogs.shown.isEmpty());
+  }
+
+  // A note saved through its form is found at once; one whose insert was
+  // cancelled never is.
+  void aFormsSaveIsFound() {
+    ListWindow* list = f->startList();
+    QVERIFY(list);
+    list->trigger(ListWindow::Action::Insert);
+    FormWindow* form = NotesFixture::window<FormWindow>(QStringLiteral("UpdatePNotas"));
+    QVERIFY(form);
+    auto* book = form->findChild<QLineEdit*>(PNO::Book.name());
+    book->setFocus();
+    QTest::keyClicks(book, QStringLiteral("Habakkuk"));
+    QTest::mouseClick(form->okButton(), Qt::LeftButton);
+    QTRY_VERIFY(!NotesFixture::window<FormWindow>(QStringLiteral("UpdatePNotas")));
+    list->trigger(ListWindow::Action::Insert);
+    form = NotesFixture::window<FormWindow>(QStringLiteral("UpdatePNotas"));
+    QVERIFY(form);
+    book = form->findChild<QLineEdit*>(PNO::Book.name());
+    book->setFocus();
+    QTest::keyClicks(book, QStringLiteral("Zephaniah"));
+    form->close();
+    QTRY_VERIFY(!NotesFixture::window<FormWindow>(QStringLiteral("UpdatePNotas")));
+    search::FindWindow* find = openFind();
+    QVERIFY(find);
+    QTest::keyClicks(find->wordsBox(), QStringLiteral("habakkuk"));
+    QTRY_COMPARE(rows(find->hits()), QStringList{QStringLiteral("Bible notes (1)|Habakkuk")});
+    find->wordsBox()->clear();
+    QTest::keyClicks(find->wordsBox(), QStringLiteral("zephaniah"));
+    QTRY_VERIFY(!find->wordsMessage()->text().isEmpty());
+    QCOMPARE(find->hits()->topLevelItemCount(), 0);
+  }
+
+  void theDossierListsOpensAndPrints() {
+    f->addNote({QStringLiteral("Romans"), 7, QStringLiteral("1"), {}, {}});
+    const qint64 on8 = f->addNote({QStringLiteral("Rom"), 8, QStringLiteral("26-30"), {}, {}});
+    search::FindWindow* find = openFind();
+    QVERIFY(find);
+    QTest::keyClick(find->wordsBox(), Qt::Key_V, Qt::AltModifier);
+    QTRY_COMPARE(find->tabs()->currentIndex(), 1);
+    QTRY_COMPARE(QApplication::focusWidget(), find->referenceBox());
+    QTest::keyClicks(find->referenceBox(), QStringLiteral("Romans 8:28"));
+    QTRY_COMPARE(rows(find->dossierRows()), QStringList{QStringLiteral("Bible notes (1)|Rom 8:26-30")});
+    QVERIFY(find->printButton()->isEnabled());
+    find->referenceBox()->setText(QStringLiteral("Romulus 8"));
+    QTRY_VERIFY(find->referenceMessage()->text().contains(QLatin1String("Romulus")));
+    QVERIFY(!find->printButton()->isEnabled());
+    find->referenceBox()->setText(QStringLiteral("rom 8"));
+    QTRY_COMPARE(find->dossierRows()->topLevelItemCount(), 1);
+    find->printButton()->click();
+    report::OutputChoice* choice = nullptr;
+    QTRY_VERIFY((choice = NotesFixture::visible<report::OutputChoice>()));
+    choice->close();
+    QTRY_VERIFY(find->printButton()->isEnabled());
+    QTest::keyClick(find->referenceBox(), Qt::Key_Return);
+    ListWindow* list = nullptr;
+    QTRY_VERIFY((list = notesList()));
+    QTRY_COMPARE(highlighted(list), on8);
+  }
+};
+
+// A private X server for this test; the program's windows use it.
+int main(int argc, char** argv) {
+  int fds[2];
+  if (pipe(fds) != 0) return 1;
+  const pid_t xvfb = fork();
+  if (xvfb == 0) {
+    close(fds[0]);
+    const std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1400x900x24", "-nolisten", "tcp",
+           static_cast<char*>(nullptr));
+    std::_Exit(127);
+  }
+  close(fds[1]);
+  char display[32] = {};
+  const ssize_t n = read(fds[0], display, sizeof display - 1);
+  close(fds[0]);
+  if (xvfb < 0 || n <= 0) {
+    std::fputs("test_findwindow: Xvfb did not start (scripts/setup installs it)\n", stderr);
+    return 1;
+  }
+  std::string number(display, size_t(n));
+  while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  int code = 0;
+  {
+    QApplication app(argc, argv);
+    TestFindWindow test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    code = QTest::qExec(&test, argc, argv);
+  }
+  kill(xvfb, SIGTERM);
+  waitpid(xvfb, nullptr, 0);
+  return code;
+}
+
+#include "test_findwindow.moc"
