@@ -231,7 +231,7 @@ void FindWindow::build() {
   connect(words_, &QLineEdit::textChanged, wordsTimer, qOverload<>(&QTimer::start));
   auto* refTimer = new QTimer(this);
   refTimer->setSingleShot(true);
-  refTimer->setInterval(0);
+  refTimer->setInterval(150);  // the dossier reads the passages of four files: once the typing pauses
   connect(refTimer, &QTimer::timeout, this, &FindWindow::runDossier);
   connect(reference_, &QLineEdit::textChanged, refTimer, qOverload<>(&QTimer::start));
 

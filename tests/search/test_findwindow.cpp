@@ -78,6 +78,10 @@ class TestFindWindow : public QObject {
       f->addNote({QStringLiteral("Psalms"), i, QStringLiteral("1"), QStringLiteral("song"), {}});
     const qint64 target = f->addNote(
         {QStringLiteral("Romans"), 8, QStringLiteral("28-30"), QStringLiteral("all things work for good"), {}});
+    // The keys reach the frame's menu from a window in it too.
+    ListWindow* first = f->startList();
+    QVERIFY(first);
+    QTRY_COMPARE(QApplication::focusWidget(), first->view());
     search::FindWindow* find = openFind();
     QVERIFY(find);
     QTRY_COMPARE(QApplication::focusWidget(), find->wordsBox());
@@ -91,7 +95,14 @@ class TestFindWindow : public QObject {
                 .contains(QStringLiteral("<b>things</b>")));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ListWindow* list = nullptr;
-    QTRY_VERIFY((list = notesList()));
+    auto opened = [&] {
+      for (QWidget* w : QApplication::allWidgets())
+        if (auto* l = qobject_cast<ListWindow*>(w); l && l != first && l->isVisible()) list = l;
+      return list != nullptr;
+    };
+    QTRY_VERIFY(opened());
+    QCOMPARE(list->objectName(), QStringLiteral("BrowsePNotas"));
+    QCOMPARE(highlighted(first), qint64(1));
     QTRY_COMPARE(highlighted(list), target);
     QCOMPARE(list->context().buffer(FileId::PNotas).number(PNO::RecNumber), target);
     QVERIFY(f->sink.titles().isEmpty());
