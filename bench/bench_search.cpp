@@ -5,13 +5,17 @@
 //    at most 50 a kind) for one word and for a prefix, against the bare FTS5
 //    "MATCH ... LIMIT 50" on the same index file;
 //  - one note changed through the store with the index following it (the
-//    RTF reader's text, the entry made again), against the change alone;
+//    RTF reader's text, the entry made again at the next turn of the event
+//    loop), against the change alone (the loop turned all the same); the
+//    same with the index's merging of its segments off, for the share that
+//    merging takes, and the RTF reader's part alone;
 //  - the index made from nothing for every note, against reading every note
 //    whole through the store.
 // The notes file is built once (kept in $TMPDIR/vs-bench-search-N between
 // runs; VS_BENCH_NOTES=N for another size).
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -159,10 +163,28 @@ void bareMatch(benchmark::State& state, const QString& query) {
   state.counters["hits"] = double(n);
 }
 
+// The bare query with the snippets the window shows, for the share they take.
+void bareMatchWithSnippets(benchmark::State& state, const QString& query) {
+  corpus().index();
+  vs::sql::Connection db;
+  db.open(vs::search::indexPath(corpus().folder), SQLITE_OPEN_READONLY);
+  qint64 n = 0;
+  for (auto _ : state) {
+    vs::sql::Statement st = db.prepare(QStringLiteral(
+        "SELECT rowid, identity, snippet(fts, 1, char(2), char(3), '...', 12) FROM fts WHERE fts MATCH ? LIMIT 50"));
+    st.bind(1, query);
+    n = 0;
+    while (st.step() == SQLITE_ROW) n += st.column(2).toString().size() > 0;
+  }
+  state.counters["hits"] = double(n);
+}
+
 void BM_FindWindow_OneWord(benchmark::State& s) { searchPath(s, QStringLiteral("grace")); }
 void BM_BareFts5_OneWord(benchmark::State& s) { bareMatch(s, QStringLiteral("grace")); }
+void BM_BareFts5Snippets_OneWord(benchmark::State& s) { bareMatchWithSnippets(s, QStringLiteral("grace")); }
 void BM_FindWindow_Prefix(benchmark::State& s) { searchPath(s, QStringLiteral("gra*")); }
 void BM_BareFts5_Prefix(benchmark::State& s) { bareMatch(s, QStringLiteral("gra*")); }
+void BM_BareFts5Snippets_Prefix(benchmark::State& s) { bareMatchWithSnippets(s, QStringLiteral("gra*")); }
 
 // One note's memo changed and written, the same note each time.
 void changeOne(benchmark::State& state, bool indexed) {
@@ -179,8 +201,25 @@ void changeOne(benchmark::State& state, bool indexed) {
   for (auto _ : state) {
     f.record().setRaw(vs::PNO::Notes.index, memo.left(memo.size() - 1) + QStringLiteral(" round%1}").arg(++round));
     if (!f.update(false)) state.SkipWithError("the change failed");
+    // The entry is made at the next turn of the event loop: part of the cost.
+    QCoreApplication::processEvents();
   }
   vs::setChangeHook({});
+}
+// The share of the RTF reader in the indexed write: one memo's plain text.
+void BM_MemoPlainText(benchmark::State& state) {
+  vs::FileManager& f = corpus().store->file(vs::FileId::PNotas);
+  f.fetchRecord(corpus().notes / 2);
+  const QString memo = f.record().text(vs::PNO::Notes);
+  for (auto _ : state) benchmark::DoNotOptimize(vs::memoText(memo).size());
+}
+void BM_Write_WithIndexNoMerge(benchmark::State& s) {
+  corpus().index();
+  vs::sql::Connection db;
+  db.open(vs::search::indexPath(corpus().folder), SQLITE_OPEN_READWRITE);
+  db.exec(QStringLiteral("INSERT INTO fts(fts, rank) VALUES('automerge', 0)"));
+  changeOne(s, true);
+  db.exec(QStringLiteral("INSERT INTO fts(fts, rank) VALUES('automerge', 4)"));
 }
 void BM_Write_Alone(benchmark::State& s) { changeOne(s, false); }
 void BM_Write_WithIndex(benchmark::State& s) { changeOne(s, true); }
@@ -221,10 +260,14 @@ void BM_RebuildIndex(benchmark::State& state) {
 
 BENCHMARK(BM_FindWindow_OneWord)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareFts5_OneWord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareFts5Snippets_OneWord)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindWindow_Prefix)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareFts5_Prefix)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareFts5Snippets_Prefix)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write_Alone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write_WithIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoPlainText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Write_WithIndexNoMerge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAllNotes)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RebuildIndex)->Unit(benchmark::kMillisecond)->Iterations(1);
 

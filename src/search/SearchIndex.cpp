@@ -1,9 +1,12 @@
 #include "search/SearchIndex.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QTimer>
+#include <array>
 #include <map>
 #include <unordered_map>
 
@@ -24,7 +27,7 @@ qint64 lastId(FileId file) { return entryId(file, (qint64(1) << kRecnoBits) - 1)
 FileId fileOfId(qint64 id) { return FileId(int(id >> kRecnoBits) - 1); }
 qint64 recnoOfId(qint64 id) { return id & ((qint64(1) << kRecnoBits) - 1); }
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 constexpr int kBusyMs = 2000;
 
 QString trimmed(const RecordBuffer& r, FieldRef f) { return r.text(f).trimmed(); }
@@ -263,7 +266,10 @@ class Fts5Index : public SearchIndex {
     return Status::error(Status::IO, QStringLiteral("the search index %1 cannot be made").arg(path));
   }
 
+  ~Fts5Index() override { flush(); }
+
   Status catchUp() override {
+    flush();
     Status result = Status::ok();
     for (const FileDef& d : dictionary()) {
       if (Status s = catchUpFile(d.id); !s) result = s;
@@ -272,6 +278,7 @@ class Fts5Index : public SearchIndex {
   }
 
   Status rebuild() override {
+    inStep_.fill(false);
     if (Status s = exec(QStringLiteral("BEGIN IMMEDIATE; DELETE FROM fts; DELETE FROM docs; DELETE FROM stamp; "
                                        "DELETE FROM seen; COMMIT;"));
         !s) {
@@ -293,6 +300,7 @@ class Fts5Index : public SearchIndex {
     for (const Kind& k : kinds()) {
       if (only && *only != k.file) continue;
       if (!perKind && int(hits->size()) >= limit) break;
+      if (!hasEntries(k.file)) continue;
       const int room = perKind ? limit : limit - int(hits->size());
       sql::Statement st = db_.prepare(sql);
       if (!st) return Status::error(Status::IO, db_.errorText());
@@ -323,6 +331,7 @@ class Fts5Index : public SearchIndex {
   void apply(const StoreChange& c) override {
     if (c.kind == ChangeKind::Replaced) {
       // Read the whole file again at the next catch-up.
+      inStep_[size_t(c.file)] = false;
       sql::Statement st = db_.prepare(QStringLiteral("DELETE FROM stamp WHERE file = ?"));
       if (st) {
         st.bind(1, int(c.file));
@@ -330,26 +339,58 @@ class Fts5Index : public SearchIndex {
       }
       return;
     }
-    if (exec(QStringLiteral("BEGIN IMMEDIATE")).code() != Status::Ok) return;  // busy: caught up later
+    // The entry is made after the write has returned (the window that
+    // wrote goes on at once), at the next turn of the event loop or before
+    // the next search, whichever comes first; changes made meanwhile go
+    // into the index together.
+    Pending p{c.file, c.kind, c.recno, std::nullopt, c.identity, c.generation};
+    if (c.record) p.record = *c.record;
+    pending_.push_back(std::move(p));
+    if (pending_.size() > 1) return;
+    if (QCoreApplication::instance())
+      QTimer::singleShot(0, &guard_, [this] { flush(); });
+    else
+      flush();
+  }
+
+  // Puts the changes told so far into the index, in one transaction. When
+  // the index is busy beyond its wait they are dropped: the change counts
+  // they leave behind make the next catch-up read those files again.
+  void flush() {
+    if (pending_.empty()) return;
+    std::vector<Pending> todo;
+    todo.swap(pending_);
+    if (exec(QStringLiteral("BEGIN IMMEDIATE")).code() != Status::Ok) return;
     bool ok = true;
-    if (c.kind == ChangeKind::Removed) {
-      ok = removeEntry(entryId(c.file, c.recno));
-    } else if (c.record) {
-      ok = putEntry(entryId(c.file, c.recno), entryOf(*c.record));
-    } else {
-      FileManager& fm = records_.file(c.file);
-      if (fm.openCount() == 0) fm.open();
-      if (fm.fetchRecord(c.recno)) {
-        ok = putEntry(entryId(c.file, c.recno), entryOf(fm.record()));
-      } else {
+    for (const Pending& c : todo) {
+      if (!ok) break;
+      if (c.kind == ChangeKind::Removed) {
         ok = removeEntry(entryId(c.file, c.recno));
+      } else if (c.record) {
+        ok = putEntry(entryId(c.file, c.recno), entryOf(*c.record));
+      } else {
+        FileManager& fm = records_.file(c.file);
+        if (fm.openCount() == 0) fm.open();
+        if (fm.fetchRecord(c.recno))
+          ok = putEntry(entryId(c.file, c.recno), entryOf(fm.record()));
+        else
+          ok = removeEntry(entryId(c.file, c.recno));
       }
+      if (ok) ok = advanceStamp(c.file, c.identity, c.generation);
     }
-    if (ok) ok = advanceStamp(c.file, c.identity, c.generation);
     if (!ok || !exec(QStringLiteral("COMMIT"))) db_.exec(QStringLiteral("ROLLBACK"));
   }
 
+  bool hasEntries(FileId file) {
+    sql::Statement st = db_.prepare(QStringLiteral("SELECT 1 FROM docs WHERE id BETWEEN ? AND ? LIMIT 1"));
+    if (!st) return true;
+    st.bind(1, firstId(file));
+    st.bind(2, lastId(file));
+    return st.step() == SQLITE_ROW;
+  }
+
   qint64 entryCount() override {
+    flush();
     sql::Statement st = db_.prepare(QStringLiteral("SELECT count(*) FROM docs"));
     return st && st.step() == SQLITE_ROW ? st.columnInt(0) : -1;
   }
@@ -381,7 +422,7 @@ class Fts5Index : public SearchIndex {
                                "DROP TABLE IF EXISTS fts; DROP TABLE IF EXISTS docs; DROP TABLE IF EXISTS stamp; "
                                "DROP TABLE IF EXISTS seen;"
                                "CREATE VIRTUAL TABLE fts USING fts5(identity UNINDEXED, body, "
-                               "tokenize = 'unicode61 remove_diacritics 2');"
+                               "tokenize = 'unicode61 remove_diacritics 2', prefix = '2 3');"
                                "CREATE TABLE docs (id INTEGER PRIMARY KEY, hash INTEGER NOT NULL);"
                                "CREATE TABLE stamp (file INTEGER PRIMARY KEY, identity INTEGER NOT NULL, "
                                "generation INTEGER NOT NULL);"
@@ -479,14 +520,25 @@ class Fts5Index : public SearchIndex {
     qint64 generation = 0;
     const bool exists = QFileInfo::exists(recordPath(file));
     FileManager& fm = records_.file(file);
+    qint64 version = -1;
     if (exists) {
-      // Kept open from the first look on: every search looks again.
+      // Kept open from the first look on: every search looks again, first
+      // at the connection's data version, which moves with every change
+      // committed by another connection (SQLite keeps it in shared memory).
       if (fm.openCount() == 0) fm.open();
+      if (Status s = fm.ensureOpen(); !s) return s;
+      version = fm.dataVersion();
+      if (inStep_[size_t(file)] && version == seenVersion_[size_t(file)]) return Status::ok();
       if (Status s = fm.changeCount(&identity, &generation); !s) return s;
     }
+    inStep_[size_t(file)] = false;
     quint64 known = 0;
     qint64 upTo = -1;
-    if (readStamp(file, &known, &upTo) && known == identity && upTo == generation) return Status::ok();
+    if (readStamp(file, &known, &upTo) && known == identity && upTo == generation) {
+      inStep_[size_t(file)] = exists;
+      seenVersion_[size_t(file)] = version;
+      return Status::ok();
+    }
     Status s = exec(QStringLiteral("BEGIN IMMEDIATE"));
     if (s) s = exists ? compareFile(fm) : dropFile(file);
     if (s && !writeStamp(file, identity, generation)) s = Status::error(Status::IO, db_.errorText());
@@ -497,6 +549,10 @@ class Fts5Index : public SearchIndex {
     }
     if (s) s = exec(QStringLiteral("COMMIT"));
     if (!s) db_.exec(QStringLiteral("ROLLBACK"));
+    if (s && exists) {
+      inStep_[size_t(file)] = true;
+      seenVersion_[size_t(file)] = version;
+    }
     return s;
   }
 
@@ -559,9 +615,23 @@ class Fts5Index : public SearchIndex {
     return Status::ok();
   }
 
+  struct Pending {
+    FileId file;
+    ChangeKind kind;
+    qint64 recno;
+    std::optional<RecordBuffer> record;
+    quint64 identity;
+    qint64 generation;
+  };
   StoreConfig config_;
   StoreContext records_;
   sql::Connection db_;
+  std::vector<Pending> pending_;
+  QObject guard_;  // the deferred flush dies with the index
+  // Per file: in step at the data version seen then (no look at the change
+  // count needed while it stays).
+  std::array<bool, kFileCount> inStep_{};
+  std::array<qint64, kFileCount> seenVersion_{};
 };
 
 struct Registry {

@@ -85,7 +85,10 @@ class SearchIndex {
   // engine's reason for a query it cannot read.
   virtual Status search(const QString& typed, int limit, std::vector<Hit>* hits,
                         std::optional<FileId> only = std::nullopt, bool perKind = false) = 0;
-  // One change the store made (the change hook's call).
+  // One change the store made (the change hook's call). Its entry is made
+  // after the write has returned: at the next turn of the event loop (in
+  // one transaction with the changes made meanwhile), before the next
+  // search or catch-up, or when the index is closed, whichever comes first.
   virtual void apply(const StoreChange& change) = 0;
   // Entries in all (for checks and tests).
   virtual qint64 entryCount() = 0;
@@ -98,7 +101,8 @@ QString indexPath(const QString& folder);
 // use and kept for the process; messages of the record files it reads go to
 // the sink given to followStore (or `sink` on first use).
 SearchIndex* indexFor(const StoreConfig& config, MessageSink* sink = nullptr);
-// Forgets the indexes opened so far (closing their files).
+// Forgets the indexes opened so far (closing their files, after the
+// changes told to them are in).
 void closeIndexes();
 
 // From now on every write of this process's store goes into the index of

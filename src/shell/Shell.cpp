@@ -16,6 +16,7 @@
 #include "platform/Restart.h"
 #include "platform/Trace.h"
 #include "search/FindWindow.h"
+#include "search/SearchIndex.h"
 #include "search/SearchSetup.h"
 #include "sermons/Sermons.h"
 #include "shell/Frame.h"
@@ -126,6 +127,7 @@ int runProgram(int argc, char** argv) {
 
   trace.shutdown();
   drag.shutdown();
+  search::closeIndexes();  // the last changes' entries
   env.ini = nullptr;
   ini->sync();
   ini.reset();

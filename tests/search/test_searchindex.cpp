@@ -9,6 +9,7 @@
 #include <QTextDocument>
 
 #include "data/Fields.h"
+#include "data/Sqlite.h"
 #include "data/Store.h"
 #include "search/SearchIndex.h"
 #include "search/SearchSetup.h"
@@ -123,6 +124,19 @@ class TestSearchIndex : public QObject {
     QVERIFY(c.commitTransaction());
     QCOMPARE(found(QStringLiteral("bellweather")).size(), 1);
     QCOMPARE(found(QStringLiteral("bellweather")).front().first, int(FileId::Contacts));
+  }
+
+  // The entry is made once the event loop turns, without a search.
+  void theEntryFollowsTheWrite() {
+    addNote(QStringLiteral("Romans"), 8, QStringLiteral("28"), QStringLiteral("all things work"));
+    QVERIFY(indexFor(config(), &sink_));
+    sql::Connection db;
+    QCOMPARE(db.open(indexPath(dir_->path()), SQLITE_OPEN_READONLY), SQLITE_OK);
+    auto entries = [&] {
+      sql::Statement st = db.prepare(QStringLiteral("SELECT count(*) FROM fts WHERE fts MATCH 'things'"));
+      return st.step() == SQLITE_ROW ? st.columnInt(0) : -1;
+    };
+    QTRY_COMPARE(entries(), 1);
   }
 
   void writesOfAnotherProgramAreCaughtUp() {
