@@ -20,6 +20,7 @@
 #include "search/SearchIndex.h"
 #include "search/SearchSetup.h"
 #include "shell/Frame.h"
+#include "shell/Shell.h"
 #include "shell/report/OutputChoice.h"
 #include "shell/windows/BrowseModel.h"
 
@@ -53,7 +54,7 @@ class TestFindWindow : public QObject {
  private slots:
   void initTestCase() {
     vs::test::registerOnce();
-    search::registerProcedures();
+    registerAllProcedures();
   }
   void init() {
     f = std::make_unique<NotesFixture>();
@@ -106,6 +107,39 @@ class TestFindWindow : public QObject {
     QTRY_COMPARE(highlighted(list), target);
     QCOMPARE(list->context().buffer(FileId::PNotas).number(PNO::RecNumber), target);
     QVERIFY(f->sink.titles().isEmpty());
+  }
+
+  // Every kind opens in its own list, on the record.
+  void aHitOpensInItsKindsList_data() {
+    QTest::addColumn<int>("file");
+    QTest::addColumn<int>("field");  // a text field that holds the word
+    QTest::addColumn<QString>("list");
+    QTest::newRow("contacts") << int(FileId::Contacts) << COT::Surname.index << "Contacts";
+    QTest::newRow("studies") << int(FileId::BStudy) << BST::Book.index << "BibleStudy";
+    QTest::newRow("events") << int(FileId::RProgram) << CPR::Occasion.index << "ReligiousProgram";
+  }
+  void aHitOpensInItsKindsList() {
+    QFETCH(int, file);
+    QFETCH(int, field);
+    QFETCH(QString, list);
+    FileManager& fm = f->other->file(FileId(file));
+    fm.open();
+    qint64 target = 0;
+    for (int i = 0; i < 40; ++i) {
+      fm.record().clear();
+      fm.record().set(field, i == 25 ? QStringLiteral("Zebedee") : QStringLiteral("Name%1").arg(i));
+      QVERIFY(fm.insert());
+      if (i == 25) target = fm.record().number(0);
+    }
+    search::FindWindow* find = openFind();
+    QVERIFY(find);
+    QTest::keyClicks(find->wordsBox(), QStringLiteral("zebedee"));
+    QTRY_COMPARE(find->hits()->topLevelItemCount(), 1);
+    QTest::keyClick(find->wordsBox(), Qt::Key_Return);
+    ListWindow* opened = nullptr;
+    QTRY_VERIFY((opened = NotesFixture::window<ListWindow>(list)));
+    QTRY_COMPARE(highlighted(opened), target);
+    QCOMPARE(opened->context().buffer(FileId(file)).number(0), target);
   }
 
   void aMalformedQuerySaysWhyUnderTheBox() {
