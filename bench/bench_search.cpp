@@ -10,7 +10,8 @@
 //    same with the index's merging of its segments off, for the share that
 //    merging takes, and the RTF reader's part alone;
 //  - the index made from nothing for every note, against reading every note
-//    whole through the store.
+//    whole through the store;
+//  - the verse dossier of a chapter, against reading every note's passage.
 // The notes file is built once (kept in $TMPDIR/vs-bench-search-N between
 // runs; VS_BENCH_NOTES=N for another size).
 #include <benchmark/benchmark.h>
@@ -27,6 +28,7 @@
 #include "data/Store.h"
 #include "search/SearchIndex.h"
 #include "search/SearchSetup.h"
+#include "search/Verses.h"
 
 namespace {
 
@@ -244,6 +246,42 @@ void BM_ReadAllNotes(benchmark::State& state) {
   state.counters["chars"] = double(chars);
 }
 
+// The verse dossier of one chapter (every note's passage read and matched;
+// the study, text reference and sermon files are empty here), against
+// reading the same fields of every note.
+void BM_Dossier_Chapter(benchmark::State& state) {
+  vs::StoreContext& store = *corpus().store;
+  for (vs::FileId f :
+       {vs::FileId::BStudy, vs::FileId::TextRef, vs::FileId::Sermons, vs::FileId::OTBooks, vs::FileId::NTBooks})
+    store.file(f).open();
+  const vs::search::BookNames books = vs::search::bookNames(store);
+  vs::search::Reference ref;
+  QString error;
+  vs::search::parseReference(QStringLiteral("Romans 5"), books, &ref, &error);
+  std::vector<vs::search::DossierEntry> entries;
+  for (auto _ : state) vs::search::dossier(store, ref, books, &entries);
+  state.counters["records"] = double(entries.size());
+}
+void BM_ReadNotePassages(benchmark::State& state) {
+  vs::FileManager& f = corpus().store->file(vs::FileId::PNotas);
+  qint64 n = 0;
+  for (auto _ : state) {
+    vs::PageRequest req;
+    req.limit = 256;
+    req.fields = {vs::PNO::Book.index, vs::PNO::Chap.index, vs::PNO::Verse.index};
+    std::vector<vs::Row> rows;
+    n = 0;
+    for (;;) {
+      f.readPage(req, &rows);
+      if (rows.empty()) break;
+      n += qint64(rows.size());
+      req.from = vs::PageRequest::From::After;
+      req.boundRecno = rows.back().recno;
+    }
+  }
+  state.counters["records"] = double(n);
+}
+
 void BM_RebuildIndex(benchmark::State& state) {
   corpus();
   for (auto _ : state) {
@@ -268,6 +306,8 @@ BENCHMARK(BM_Write_Alone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write_WithIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemoPlainText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write_WithIndexNoMerge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dossier_Chapter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadNotePassages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAllNotes)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RebuildIndex)->Unit(benchmark::kMillisecond)->Iterations(1);
 

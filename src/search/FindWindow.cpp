@@ -31,6 +31,8 @@ constexpr int kFileRole = Qt::UserRole;
 constexpr int kRecnoRole = Qt::UserRole + 1;
 constexpr int kHtmlRole = Qt::UserRole + 2;
 constexpr int kHitsPerKind = 50;
+constexpr FileId kDossierFiles[] = {FileId::PNotas,  FileId::BStudy,  FileId::TextRef,
+                                    FileId::Sermons, FileId::OTBooks, FileId::NTBooks};
 
 const QString kCaption = QStringLiteral("Find in All Records");
 const QString kReference = QStringLiteral("LOC:Reference");
@@ -167,6 +169,9 @@ FindWindow* FindWindow::open(ProcedureCall call) {
 FindWindow::FindWindow(ProcedureCall call) : QDialog(nullptr, Qt::Window), ctx_(call.context), call_(std::move(call)) {
   setAttribute(Qt::WA_DeleteOnClose);
   ctx_.pushProcedure(QString::fromLatin1(kFindProcedure));
+  // The files the dossier reads stay open while the window is, not opened
+  // again on every pause of the typing.
+  for (FileId f : kDossierFiles) ctx_.file(f).open();
   WindowHost::registerWindow(this, &ctx_);
 }
 
@@ -395,6 +400,7 @@ void FindWindow::closeEvent(QCloseEvent* event) {
   if (tornDown_) return;
   tornDown_ = true;
   if (shown_) WindowHost::saveState(ctx_.env(), this, QString::fromLatin1(kFindProcedure), true);
+  for (FileId f : kDossierFiles) ctx_.file(f).close();
   ctx_.popProcedure();
   ctx_.callResponse = Response::Cancelled;
   if (auto done = std::move(call_.done)) done();

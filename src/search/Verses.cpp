@@ -2,8 +2,10 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <limits>
 
 #include "data/Fields.h"
+#include "data/FilterExpression.h"
 #include "search/SearchIndex.h"
 
 namespace vs::search {
@@ -323,6 +325,59 @@ BookNames bookNames(StoreContext& store) {
   return BookNames(names);
 }
 
+namespace {
+
+// The condition "the book field holds one of the spellings of the
+// reference's book" (and, where the chapter is a number, "the chapter is
+// the reference's") over the spellings stored in the file (one seek along
+// the book's key per spelling); *any false when none is stored. An empty
+// condition (every record) when the file holds too many spellings to name.
+Status bookCondition(FileManager& fm, FieldRef book, FieldRef chapter, const Reference& ref, const BookNames& books,
+                     Condition* out, bool* any) {
+  constexpr int kMostSpellings = 400;
+  *any = false;
+  QStringList spellings;
+  PageRequest req;
+  req.order = {SortTerm{book.index}};
+  req.fields = {book.index};
+  req.limit = 1;
+  for (int seen = 0;; ++seen) {
+    std::vector<Row> rows;
+    if (Status s = fm.readPage(req, &rows); !s) return s;
+    if (rows.empty()) break;
+    if (seen >= kMostSpellings) {
+      *out = Condition{};
+      *any = true;
+      return Status::ok();
+    }
+    const QString name = rows.front().values[0].toString();
+    if (books.key(name) == ref.book) spellings << name;
+    // The next spelling: after every record of this one.
+    req.from = PageRequest::From::After;
+    req.bound = {rows.front().values[0]};
+    req.boundRecno = std::numeric_limits<qint64>::max();
+  }
+  if (spellings.isEmpty()) return Status::ok();
+  *any = true;
+  Locals locals;
+  QStringList terms;
+  const QString field = book.name();
+  for (int i = 0; i < spellings.size(); ++i) {
+    const QString local = QStringLiteral("LOC:Book%1").arg(i);
+    locals.set(local, spellings[i]);
+    terms << field + QStringLiteral(" = ") + local;
+  }
+  QString text = QStringLiteral("(") + terms.join(QStringLiteral(" OR ")) + QStringLiteral(")");
+  // A chapter held as a number is one chapter: the reference's, or not.
+  if (chapter.def().isNumber()) {
+    locals.set(QStringLiteral("LOC:Chapter"), ref.chapter);
+    text += QStringLiteral(" AND ") + chapter.name() + QStringLiteral(" = LOC:Chapter");
+  }
+  return filter::compile(text, book.file, locals, out);
+}
+
+}  // namespace
+
 Status dossier(StoreContext& store, const Reference& ref, const BookNames& books, std::vector<DossierEntry>* out) {
   out->clear();
   struct Source {
@@ -346,6 +401,19 @@ Status dossier(StoreContext& store, const Reference& ref, const BookNames& books
         req.fields.push_back(i);
     RecordBuffer r(src.file);
     Status result = Status::ok();
+    // A passage's file is read only for the spellings of the book it
+    // stores that name the reference's book (found along the book's key).
+    Condition byBook;
+    if (src.fields.size() == 3) {
+      bool any = false;
+      result = bookCondition(fm, src.fields[0], src.fields[1], ref, books, &byBook, &any);
+      if (!result || !any) {
+        fm.close();
+        if (!result) return result;
+        continue;
+      }
+      if (!byBook.sql.isEmpty()) req.filter = &byBook;
+    }
     for (;;) {
       std::vector<Row> rows;
       if (Status s = fm.readPage(req, &rows); !s) {
