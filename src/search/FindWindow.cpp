@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -292,7 +293,10 @@ void FindWindow::runSearch() {
     return;
   }
   std::vector<Hit> found;
+  // Quick as a rule; catching up with many changes made elsewhere is not.
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   const Status s = index->search(typed, kHitsPerKind, &found, std::nullopt, true);
+  QGuiApplication::restoreOverrideCursor();
   if (!s) {
     wordsError_->setText(s.code() == Status::Invalid ? QStringLiteral("The search cannot be read: %1.").arg(s.text())
                                                      : s.text());

@@ -127,11 +127,13 @@ int runProgram(int argc, char** argv) {
 
   trace.shutdown();
   drag.shutdown();
-  search::closeIndexes();  // the last changes' entries
   env.ini = nullptr;
   ini->sync();
   ini.reset();
   first.reset();
+  // The last changes' entries, while the message sink is still there.
+  search::closeIndexes();
+  setChangeHook({});
   // A restart asked for in the settings: everything above is written and
   // closed, so the new program starts as after a normal end.
   if (!platform::startRequested()) code = 1;

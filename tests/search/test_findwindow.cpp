@@ -71,6 +71,7 @@ class TestFindWindow : public QObject {
     f->env.area = nullptr;
     f.reset();
     search::closeIndexes();
+    setChangeHook({});  // the fixture's sink is gone
   }
 
   void typingFindsAndEnterOpensTheRecord() {
