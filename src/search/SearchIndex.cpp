@@ -27,7 +27,7 @@ qint64 lastId(FileId file) { return entryId(file, (qint64(1) << kRecnoBits) - 1)
 FileId fileOfId(qint64 id) { return FileId(int(id >> kRecnoBits) - 1); }
 qint64 recnoOfId(qint64 id) { return id & ((qint64(1) << kRecnoBits) - 1); }
 
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 constexpr int kBusyMs = 2000;
 
 QString trimmed(const RecordBuffer& r, FieldRef f) { return r.text(f).trimmed(); }
@@ -421,7 +421,7 @@ class Fts5Index : public SearchIndex {
     return exec(QStringLiteral("BEGIN IMMEDIATE;"
                                "DROP TABLE IF EXISTS fts; DROP TABLE IF EXISTS docs; DROP TABLE IF EXISTS stamp; "
                                "DROP TABLE IF EXISTS seen;"
-                               "CREATE VIRTUAL TABLE fts USING fts5(identity UNINDEXED, body, "
+                               "CREATE VIRTUAL TABLE fts USING fts5(identity, body, "
                                "tokenize = 'unicode61 remove_diacritics 2', prefix = '2 3');"
                                "CREATE TABLE docs (id INTEGER PRIMARY KEY, hash INTEGER NOT NULL);"
                                "CREATE TABLE stamp (file INTEGER PRIMARY KEY, identity INTEGER NOT NULL, "

@@ -12,7 +12,8 @@
 // rebuilds it from nothing. Losing it loses nothing.
 //
 // Each record is one entry: its identity (book chapter:verses, date and
-// theme, name: identityOf) and its text, memos as their plain text
+// theme, name: identityOf; searched too, so "Romans 8:28" finds the note on
+// it) and its text, memos as their plain text
 // (memoText, the program's extractor: never RTF markup). Records without any
 // text (a reserved blank record) have no entry. Words are matched without
 // regard to case or accents ("genese" finds "Genèse").

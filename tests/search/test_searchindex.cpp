@@ -203,12 +203,14 @@ class TestSearchIndex : public QObject {
     QTest::newRow("not") << QStringLiteral("love is patient") << QStringLiteral("love NOT patient") << false;
     QTest::newRow("verse word") << QStringLiteral("see Romans 8:28 again") << QStringLiteral("8:28") << true;
     QTest::newRow("other word") << QStringLiteral("grace") << QStringLiteral("mercy") << false;
+    QTest::newRow("identity") << QStringLiteral("grace") << QStringLiteral("Luke 1:5") << true;
+    QTest::newRow("other verse") << QStringLiteral("grace") << QStringLiteral("Luke 1:6") << false;
   }
   void wordsMatch() {
     QFETCH(QString, text);
     QFETCH(QString, query);
     QFETCH(bool, found);
-    addNote(QStringLiteral("Luke"), 1, QString(), text);
+    addNote(QStringLiteral("Luke"), 1, QStringLiteral("5"), text);
     QCOMPARE(!this->found(query).isEmpty(), found);
   }
 
