@@ -77,7 +77,10 @@ struct DossierEntry {
   QString passage;   // the passage that mentions the reference
 };
 // Every record that mentions the reference, kind by kind (notes, studies,
-// text references, sermons), each in record-number order.
+// text references, sermons), each in record-number order. A passage file is
+// read only where its book key holds a spelling of the reference's book
+// (and, for a chapter kept as a number, at that chapter); the sermons'
+// readings are read whole.
 Status dossier(StoreContext& store, const Reference& ref, const BookNames& books, std::vector<DossierEntry>* out);
 
 }  // namespace vs::search
