@@ -2,18 +2,12 @@
 // Ctrl+Shift+F opens it, results follow the typing, Enter opens the hit's
 // list on its record, a malformed query says why under the box, a form's
 // save is found at once, and the verse dossier lists, opens and prints.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
-#include <cstdio>
-#include <string>
 
 #include "notes/NotesFixture.h"
 #include "search/FindWindow.h"
@@ -23,6 +17,7 @@
 #include "shell/Shell.h"
 #include "shell/report/OutputChoice.h"
 #include "shell/windows/BrowseModel.h"
+#include "support/PrivateX.h"
 
 using namespace vs;
 using vs::test::NotesFixture;
@@ -216,40 +211,7 @@ class TestFindWindow : public QObject {
   }
 };
 
-// A private X server for this test; the program's windows use it.
-int main(int argc, char** argv) {
-  int fds[2];
-  if (pipe(fds) != 0) return 1;
-  const pid_t xvfb = fork();
-  if (xvfb == 0) {
-    close(fds[0]);
-    const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1400x900x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
-    std::_Exit(127);
-  }
-  close(fds[1]);
-  char display[32] = {};
-  const ssize_t n = read(fds[0], display, sizeof display - 1);
-  close(fds[0]);
-  if (xvfb < 0 || n <= 0) {
-    std::fputs("test_findwindow: Xvfb did not start (scripts/setup installs it)\n", stderr);
-    return 1;
-  }
-  std::string number(display, size_t(n));
-  while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-  setenv("DISPLAY", (":" + number).c_str(), 1);
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  int code = 0;
-  {
-    QApplication app(argc, argv);
-    TestFindWindow test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    code = QTest::qExec(&test, argc, argv);
-  }
-  kill(xvfb, SIGTERM);
-  waitpid(xvfb, nullptr, 0);
-  return code;
-}
+// On a private X server: the keys go where a user's would.
+int main(int argc, char** argv) { return vs::test::runOnPrivateX<TestFindWindow>(argc, argv); }
 
 #include "test_findwindow.moc"
