@@ -153,8 +153,18 @@ class TestSearchIndex : public QObject {
                     QStringLiteral("SER:Theme=Creation waits")});
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 0);
+    // An import adds its records in one transaction of its own.
+    QFile csv(dir_->file(QStringLiteral("contacts.csv")));
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    csv.write("COT:Surname,COT:Name\r\nQuixote,Alonso\r\nPanza,Sancho\r\n");
+    csv.close();
+    p.start(cli(), {QStringLiteral("--dir"), dir_->path(), QStringLiteral("import"), QStringLiteral("Contacts"),
+                    csv.fileName()});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
     QVERIFY(found(QStringLiteral("things")).isEmpty());
     QCOMPARE(found(QStringLiteral("creation")).size(), 2);
+    QCOMPARE(found(QStringLiteral("sancho OR alonso")).size(), 2);
   }
 
   void aMissingOrDamagedIndexIsMadeAgain() {
