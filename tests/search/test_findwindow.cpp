@@ -105,7 +105,8 @@ class TestFindWindow : public QObject {
     QVERIFY(f->sink.titles().isEmpty());
   }
 
-  // Every kind opens in its own list, on the record.
+  // Every kind opens in its own list, on the record (the personal
+  // experiences' list is still to come).
   void aHitOpensInItsKindsList_data() {
     QTest::addColumn<int>("file");
     QTest::addColumn<int>("field");  // a text field that holds the word
@@ -113,6 +114,8 @@ class TestFindWindow : public QObject {
     QTest::newRow("contacts") << int(FileId::Contacts) << COT::Surname.index << "Contacts";
     QTest::newRow("studies") << int(FileId::BStudy) << BST::Book.index << "BibleStudy";
     QTest::newRow("events") << int(FileId::RProgram) << CPR::Occasion.index << "ReligiousProgram";
+    QTest::newRow("text references") << int(FileId::TextRef) << TER::Keywords.index << "TextReferences";
+    QTest::newRow("sermons") << int(FileId::Sermons) << SER::Theme.index << "Sermons";
   }
   void aHitOpensInItsKindsList() {
     QFETCH(int, file);
