@@ -943,8 +943,10 @@ Status FileStore::begin(bool* replacedMeanwhile, int waitMs) {
 Status FileStore::countChange() {
   // The table is made by the first change of a file from before it.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    sql::Statement st = db_.prepare(QStringLiteral("UPDATE _vs_generation SET n = n + 1 RETURNING n"));
+    sql::Statement st = db_.prepare(
+        QStringLiteral("UPDATE _vs_generation SET n = (((n >> %1) + 1) << %1) | ? RETURNING n").arg(kChangeCountShift));
     if (st) {
+      st.bind(1, qint64(QRandomGenerator::global()->bounded(1 << kChangeCountShift)));
       const int rc = st.step();
       if (rc == SQLITE_ROW) {
         generation_ = st.columnInt(0);

@@ -135,8 +135,12 @@ class FileStore {
 
   // Every write transaction counts one change in the file itself
   // (_vs_generation), whoever makes it: derived data (the search index)
-  // knows from the count and the identity whether it missed a change.
-  // generation() is the count of the last transaction this one began.
+  // knows from the count and the identity whether it missed a change. The
+  // count is kept in the upper bits (from kChangeCountShift up, Store.h);
+  // the lower ones are a random mark of the last change, so that an older
+  // copy of the file brought back and changed as often again never shows
+  // the value seen before. generation() is the value of the last
+  // transaction this connection began.
   Status readGeneration(qint64* generation);
   qint64 generation() const { return generation_; }
   quint64 identity() const { return quint64(quint32(appId_)) << 32 | quint32(userVersion_); }

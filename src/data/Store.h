@@ -202,6 +202,8 @@ class FileManager {
   // The file's own count of committed changes, kept in the file by every
   // writer (of any process), and the file's identity (a file rebuilt or put
   // in its place has another). Derived data compares both with what it saw.
+  // The count is changeCountOf(generation); the generation's lower bits
+  // mark the last change (an older copy changed as often again differs).
   Status changeCount(quint64* identity, qint64* generation);
   // The full check of the file (indexes included); repairs as open does.
   Status check();
@@ -297,6 +299,10 @@ struct StoreChange {
   qint64 generation = 0;
 };
 using ChangeHook = std::function<void(const StoreChange&)>;
+// The count of changes a generation stands for (consecutive changes count
+// one apart); the bits below are the last change's random mark.
+inline constexpr int kChangeCountShift = 20;
+inline qint64 changeCountOf(qint64 generation) { return generation >> kChangeCountShift; }
 void setChangeHook(ChangeHook hook);  // replaces the one set before; {} for none
 
 using TextExtractor = std::function<QString(const QString& stored)>;

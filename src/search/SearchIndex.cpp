@@ -27,7 +27,7 @@ qint64 lastId(FileId file) { return entryId(file, (qint64(1) << kRecnoBits) - 1)
 FileId fileOfId(qint64 id) { return FileId(int(id >> kRecnoBits) - 1); }
 qint64 recnoOfId(qint64 id) { return id & ((qint64(1) << kRecnoBits) - 1); }
 
-constexpr int kSchemaVersion = 3;
+constexpr int kSchemaVersion = 4;
 constexpr int kBusyMs = 2000;
 
 QString trimmed(const RecordBuffer& r, FieldRef f) { return r.text(f).trimmed(); }
@@ -490,8 +490,10 @@ class Fts5Index : public SearchIndex {
   bool advanceStamp(FileId file, quint64 identity, qint64 generation) {
     quint64 known = 0;
     qint64 upTo = 0;
-    if (!readStamp(file, &known, &upTo) || known != identity || generation <= upTo) return true;
-    if (generation > upTo + 1) {
+    if (!readStamp(file, &known, &upTo) || known != identity) return true;
+    const qint64 count = changeCountOf(generation);
+    if (count <= changeCountOf(upTo)) return true;
+    if (count > changeCountOf(upTo) + 1) {
       sql::Statement st = db_.prepare(QStringLiteral("INSERT OR IGNORE INTO seen (file, generation) VALUES (?, ?)"));
       if (!st) return false;
       st.bind(1, int(file));
@@ -500,13 +502,25 @@ class Fts5Index : public SearchIndex {
     }
     upTo = generation;
     for (;;) {
-      sql::Statement st = db_.prepare(QStringLiteral("DELETE FROM seen WHERE file = ? AND generation = ?"));
-      if (!st) return false;
-      st.bind(1, int(file));
-      st.bind(2, upTo + 1);
-      if (st.step() != SQLITE_DONE) return false;
-      if (sqlite3_changes(db_.db()) == 0) break;
-      ++upTo;
+      qint64 next = 0;
+      {
+        sql::Statement st =
+            db_.prepare(QStringLiteral("SELECT generation FROM seen WHERE file = ? AND generation >> %1 = ? LIMIT 1")
+                            .arg(kChangeCountShift));
+        if (!st) return false;
+        st.bind(1, int(file));
+        st.bind(2, changeCountOf(upTo) + 1);
+        const int rc = st.step();
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) return false;
+        next = st.columnInt(0);
+      }
+      sql::Statement del = db_.prepare(QStringLiteral("DELETE FROM seen WHERE file = ? AND generation = ?"));
+      if (!del) return false;
+      del.bind(1, int(file));
+      del.bind(2, next);
+      if (del.step() != SQLITE_DONE) return false;
+      upTo = next;
     }
     return writeStamp(file, identity, upTo);
   }

@@ -2,6 +2,7 @@
 // writes it did not see are caught up from the files' change counts, words
 // match without regard to case and accents, RTF memos by their text.
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -9,6 +10,7 @@
 #include <QTextDocument>
 
 #include "data/Fields.h"
+#include "data/Snapshot.h"
 #include "data/Sqlite.h"
 #include "data/Store.h"
 #include "search/SearchIndex.h"
@@ -194,6 +196,61 @@ class TestSearchIndex : public QObject {
     QVERIFY(f.check());
     QCOMPARE(found(QStringLiteral("number7")).size(), 1);
     QCOMPARE(found(QStringLiteral("number299")).size(), 1);
+  }
+
+  // An older copy of a file put back in its place (a restore) is read again,
+  // also when the changes after it bring its change count back to the one
+  // the index saw last.
+  void aFileRestoredFromACopyIsReadAgain() {
+    const qint64 a = addNote(QStringLiteral("Romans"), 8, QStringLiteral("28"), QStringLiteral("alpha"));
+    QDir(dir_->path()).mkdir(QStringLiteral("staging"));
+    const QString copy = QDir(dir_->file(QStringLiteral("staging"))).filePath(recordFileName(FileId::PNotas));
+    CopyFacts facts;
+    QVERIFY(snapshotFile(config(), sink_, FileId::PNotas, copy, &facts));
+    FileManager& f = store_->file(FileId::PNotas);
+    QVERIFY(f.fetchRecord(a));
+    f.record().set(PNO::Notes, QStringLiteral("beta"));
+    QVERIFY(f.update());
+    QCOMPARE(found(QStringLiteral("beta")).size(), 1);
+    QString keptAs;
+    QVERIFY(putCopyInPlace(config(), FileId::PNotas, copy, "restored", &keptAs));
+    // One change, as one after the copy was taken: the count is the one seen.
+    f.record().clear();
+    f.record().set(PNO::Notes, QStringLiteral("gamma"));
+    QVERIFY(f.insert());
+    QCOMPARE(found(QStringLiteral("alpha")).size(), 1);
+    QVERIFY(found(QStringLiteral("beta")).isEmpty());
+    QCOMPARE(found(QStringLiteral("gamma")).size(), 1);
+  }
+
+  // The same with the file copied back by hand while nothing had it open:
+  // the copy keeps the file's own identity, but not its place on the disk.
+  void aFileCopiedBackIsReadAgain() {
+    const qint64 a = addNote(QStringLiteral("Romans"), 8, QStringLiteral("28"), QStringLiteral("alpha"));
+    QCOMPARE(found(QStringLiteral("alpha")).size(), 1);
+    const QString path = dir_->file(QStringLiteral("PNotas.db")), old = dir_->file(QStringLiteral("old.db"));
+    store_.reset();
+    closeIndexes();
+    QVERIFY(QFile::copy(path, old));
+    store_ = std::make_unique<StoreContext>(config(), sink_);
+    FileManager* f = &store_->file(FileId::PNotas);
+    f->open();
+    QVERIFY(f->fetchRecord(a));
+    f->record().set(PNO::Notes, QStringLiteral("beta"));
+    QVERIFY(f->update());
+    QCOMPARE(found(QStringLiteral("beta")).size(), 1);
+    store_.reset();
+    closeIndexes();
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::copy(old, path));
+    store_ = std::make_unique<StoreContext>(config(), sink_);
+    f = &store_->file(FileId::PNotas);
+    f->open();
+    f->record().clear();
+    f->record().set(PNO::Notes, QStringLiteral("gamma"));
+    QVERIFY(f->insert());  // one change: the count is the one the index saw
+    QCOMPARE(found(QStringLiteral("alpha")).size(), 1);
+    QVERIFY(found(QStringLiteral("beta")).isEmpty());
   }
 
   void wordsMatch_data() {
