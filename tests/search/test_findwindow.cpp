@@ -105,12 +105,12 @@ class TestFindWindow : public QObject {
     QVERIFY(f->sink.titles().isEmpty());
   }
 
-  // Every kind opens in its own list, on the record (the personal
-  // experiences' list is still to come).
+  // Every kind opens in its own list, on the record.
   void aHitOpensInItsKindsList_data() {
     QTest::addColumn<int>("file");
     QTest::addColumn<int>("field");  // a text field that holds the word
     QTest::addColumn<QString>("list");
+    QTest::newRow("experiences") << int(FileId::PersExp) << PER::Particulars.index << "PersonalExperienceNotes";
     QTest::newRow("contacts") << int(FileId::Contacts) << COT::Surname.index << "Contacts";
     QTest::newRow("studies") << int(FileId::BStudy) << BST::Book.index << "BibleStudy";
     QTest::newRow("events") << int(FileId::RProgram) << CPR::Occasion.index << "ReligiousProgram";
