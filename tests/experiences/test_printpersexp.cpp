@@ -134,14 +134,25 @@ class TestPrintPersExp : public QObject {
     static test::SaneTestBackend sane;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("SANE_CONFIG_DIR", sane.path());
+    // Under the sanitizers the test backend's reader thread, which the
+    // backend cancels between pages, now and then dies holding the C
+    // library's loader lock, and the next page's thread never starts (about
+    // one ten-page scan in twenty; never seen in a release build). A scan
+    // that hangs so gets one more try; the second would fail the test.
     const auto run = [&](const QStringList& args, QByteArray* out, QByteArray* err) {
-      QProcess p;
-      p.setProcessEnvironment(env);
-      p.start(cli(), args);
-      p.waitForFinished(120000);
-      *out = p.readAllStandardOutput();
-      *err = p.readAllStandardError();
-      return p.exitCode();
+      for (int attempt = 0;; ++attempt) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(cli(), args);
+        if (!p.waitForFinished(30000) && attempt == 0) {
+          p.kill();
+          p.waitForFinished();
+          continue;
+        }
+        *out = p.readAllStandardOutput();
+        *err = p.readAllStandardError();
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+      }
     };
     QByteArray out, err;
     QCOMPARE(run({"scan", "--list"}, &out, &err), 0);
