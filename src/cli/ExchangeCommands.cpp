@@ -137,8 +137,11 @@ int cmdImport(const QString& folder, const QStringList& args) {
   exchange::ImportOptions options;
   options.keepNumbers = p.keepNumbers;
   options.skipBad = p.skipBad;
+  TerminalProgress progress;
+  options.progress = [&](qint64 done, qint64 total) { progress.showShare(QStringLiteral("importing"), done, total); };
   const exchange::ImportResult r = exchange::importBytes(StoreConfig{QDir(folder).absolutePath(), QString(), 2000},
                                                          sink, p.file->id, p.format, bytes, options);
+  progress.clear();
   const QString where = fromStdin ? QStringLiteral("-") : p.path;
   for (const exchange::LineNote& n : r.cuts) printError(QStringLiteral("%1:%2: %3").arg(where).arg(n.line).arg(n.text));
   for (const exchange::LineNote& n : r.errors)

@@ -179,7 +179,15 @@ int runSearchCheck(const QString& folder, const QStringList& args) {
   StderrSink sink;
   search::installSearch(sink);
   search::SearchIndex* index = search::indexFor(configOf(folder), &sink);
-  const Status s = index ? index->rebuild() : Status::error(Status::IO, QStringLiteral("it cannot be opened"));
+  TerminalProgress progress;
+  const Status s = index ? index->rebuild([&](FileId file, int done, int files) {
+    progress.show(QStringLiteral("search index: reading %1, file %2 of %3")
+                      .arg(QLatin1String(fileDef(file).label))
+                      .arg(done + 1)
+                      .arg(files));
+  })
+                         : Status::error(Status::IO, QStringLiteral("it cannot be opened"));
+  progress.clear();
   out(s ? QStringLiteral("search index: %1 entries").arg(index->entryCount())
         : QStringLiteral("search index: failed (%1)").arg(s.text()));
   if (!s) rc = kExitFailed;

@@ -245,7 +245,10 @@ ImportResult importBytes(const StoreConfig& config, MessageSink& sink, FileId id
   const bool keep = !numbered || (options.keepNumbers && format != Format::VCard);
   std::vector<Checked> good;
   QSet<qint64> given;
+  const qint64 steps = 2 * qint64(incoming.size());
+  qint64 step = 0;
   for (const TextRecord& in : incoming) {
+    if (options.progress) options.progress(++step, steps);
     if (!in.error.isEmpty()) {
       result.errors.push_back({in.line, in.error});
       continue;
@@ -316,7 +319,9 @@ ImportResult importBytes(const StoreConfig& config, MessageSink& sink, FileId id
       return result;
     }
   }
+  step = steps - qint64(good.size());
   for (Checked& c : good) {
+    if (options.progress) options.progress(++step, steps);
     fm.record() = c.record;
     if (Status s = fm.insert(); !s) {
       fm.close();  // undoes the transaction

@@ -24,6 +24,7 @@
 #include <QDateTime>
 #include <QIODevice>
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "data/Store.h"
@@ -58,6 +59,9 @@ ExportResult exportToFile(FileManager& file, Format format, const ExportOptions&
 struct ImportOptions {
   bool keepNumbers = false;
   bool skipBad = false;
+  // How far the import has got: every record is checked, then added; done
+  // counts both steps, of total (twice the records read).
+  std::function<void(qint64 done, qint64 total)> progress;
 };
 
 struct LineNote {

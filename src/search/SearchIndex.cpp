@@ -277,7 +277,7 @@ class Fts5Index : public SearchIndex {
     return result;
   }
 
-  Status rebuild() override {
+  Status rebuild(const RebuildProgress& progress) override {
     inStep_.fill(false);
     if (Status s = exec(QStringLiteral("BEGIN IMMEDIATE; DELETE FROM fts; DELETE FROM docs; DELETE FROM stamp; "
                                        "DELETE FROM seen; COMMIT;"));
@@ -285,7 +285,14 @@ class Fts5Index : public SearchIndex {
       db_.exec(QStringLiteral("ROLLBACK"));
       return s;
     }
-    return catchUp();
+    flush();
+    Status result = Status::ok();
+    int done = 0;
+    for (const FileDef& d : dictionary()) {
+      if (progress) progress(d.id, done++, int(dictionary().size()));
+      if (Status s = catchUpFile(d.id); !s) result = s;
+    }
+    return result;
   }
 
   Status search(const QString& typed, int limit, std::vector<Hit>* hits, std::optional<FileId> only,

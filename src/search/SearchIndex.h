@@ -30,6 +30,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -79,8 +80,10 @@ class SearchIndex {
   // Brings the entries of every file whose change count or identity moved
   // without the index seeing it in step with the records.
   virtual Status catchUp() = 0;
-  // Makes the index anew from the records.
-  virtual Status rebuild() = 0;
+  // Makes the index anew from the records; progress, if given, hears of
+  // each file as its records are read (done files before it, of files).
+  using RebuildProgress = std::function<void(FileId file, int done, int files)>;
+  virtual Status rebuild(const RebuildProgress& progress = {}) = 0;
   // Hits for a query, kind by kind, at most `limit` in all (perKind: in
   // each kind; only: one file). Catches up first. Invalid with the
   // engine's reason for a query it cannot read.

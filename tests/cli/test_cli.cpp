@@ -377,6 +377,12 @@ class TestCli : public QObject {
     QTest::newRow("restore") << "restore @/b.tar.gz --into @/restored"
                              << "checking the backup: "
                              << "restored";
+    QTest::newRow("import") << "import Contacts @/in.csv"
+                            << "importing: "
+                            << "\033[Kadded 2 records";
+    QTest::newRow("index rebuild") << "check --search"
+                                   << "search index: reading PNotas, file 1 of 10"
+                                   << " entries";
   }
   void longCommandsShowProgressOnATerminal() {
     QFETCH(QString, command);
@@ -384,6 +390,11 @@ class TestCli : public QObject {
     QFETCH(QString, result);
     ok({"add", "PNotas", "PNO:Book=Ruth"});
     if (command.startsWith(QLatin1String("restore"))) ok({"backup", dir_->file(QStringLiteral("b.tar.gz"))});
+    if (command.startsWith(QLatin1String("import"))) {
+      QFile csv(dir_->file(QStringLiteral("in.csv")));
+      QVERIFY(csv.open(QIODevice::WriteOnly));
+      csv.write("COT:Surname,COT:Name\r\nVenter,Anna\r\nNaidoo,Ben\r\n");
+    }
     command.replace(QLatin1Char('@'), dir_->path());
     QProcess p;
     // script(1) gives the command a terminal of its own.
