@@ -41,9 +41,10 @@ Frame::Frame(Environment& env, StoreContext* first, QWidget* parent) : QMainWind
 
   buildMenu();
   status_ = new FrameStatus(statusBar());
-  // First start: most of the screen, so the whole menu bar fits.
+  // First start: most of the screen, so the whole menu bar and the widest
+  // window (the contacts list) fit.
   const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 800);
-  resize(std::min(1200, screen.width() * 9 / 10), std::min(800, screen.height() * 9 / 10));
+  resize(std::min(1400, screen.width() * 9 / 10), std::min(900, screen.height() * 9 / 10));
   if (env_.ini) WindowState::restore(*env_.ini, kSection, this, true);
 }
 

@@ -5,7 +5,9 @@
 #include <QSettings>
 #include <QTest>
 
+#include "shell/windows/Context.h"
 #include "shell/windows/DialogUnits.h"
+#include "shell/windows/WindowHost.h"
 #include "shell/windows/WindowState.h"
 #include "support/Scripted.h"
 
@@ -204,6 +206,47 @@ class TestWindowState : public QObject {
       sub->close();
       delete sub;
     }
+  }
+
+  // A window opened in the area shows whole where it fits, and with its
+  // caption and first controls in view where it does not: wider than the
+  // area, or stored at a place outside it (left of it, or beyond the right
+  // and lower edges of a smaller frame than the one it was closed in).
+  void shownWindowStaysInsideTheArea_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<Entries>("stored");
+    const Entries normal{{"Maximize", "No"}, {"Minimize", "No"}};
+    auto at = [&normal](int x, int y) {
+      Entries e = normal;
+      e["XPos"] = QString::number(x);
+      e["YPos"] = QString::number(y);
+      return e;
+    };
+    QTest::newRow("wider than the area, first open") << QSize(1400, 300) << Entries{};
+    QTest::newRow("wider than the area, stored left of it") << QSize(1400, 300) << at(-30, 0);
+    QTest::newRow("stored left of and above the area") << QSize(400, 300) << at(-40, -12);
+    QTest::newRow("stored beyond the right and lower edges") << QSize(400, 300) << at(2000, 900);
+  }
+  void shownWindowStaysInsideTheArea() {
+    QFETCH(QSize, size);
+    QFETCH(Entries, stored);
+    fill(stored);
+    Environment env;
+    env.ini = ini_.get();
+    env.area = area_.get();
+    auto* w = new QWidget;
+    w->setFont(QFont("DejaVu Sans", 9));
+    WindowHost::show(env, w, "BrowsePNotas", size, true);
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    QVERIFY(sub);
+    const QRect room = area_->viewport()->rect();
+    const QString where =
+        QStringLiteral("%1,%2 %3x%4").arg(sub->x()).arg(sub->y()).arg(sub->width()).arg(sub->height());
+    QVERIFY2(sub->x() >= 0 && sub->y() >= 0, qPrintable(where));
+    if (sub->width() <= room.width() && sub->height() <= room.height())
+      QVERIFY2(room.contains(sub->geometry()), qPrintable(where));
+    else
+      QVERIFY2(sub->x() == 0, qPrintable(where));
   }
 
   // A top-level window (no MDI area) keeps its own geometry the same way.

@@ -21,6 +21,23 @@ QWidget* frameOf(QWidget* window) {
   return window;
 }
 
+namespace {
+
+// A window wider or taller than the area is placed centred by the area, its
+// left or top edge (its caption, its first buttons) out of reach; a stored
+// position from a larger frame may put it beyond the right or lower edge.
+// It goes where it shows whole, or with its top-left corner in view.
+void keepInside(QMdiSubWindow* sub) {
+  const QWidget* view = sub->mdiArea() ? sub->mdiArea()->viewport() : nullptr;
+  if (!view || sub->isMaximized() || sub->isMinimized()) return;
+  const QPoint at = sub->pos();
+  const int x = std::max(0, std::min(at.x(), view->width() - sub->width()));
+  const int y = std::max(0, std::min(at.y(), view->height() - sub->height()));
+  if (QPoint(x, y) != at) sub->move(x, y);
+}
+
+}  // namespace
+
 void show(Environment& env, QWidget* window, const QString& procedure, QSize minimum, bool resizable) {
   window->setMinimumSize(minimum);
   window->resize(minimum);
@@ -47,10 +64,12 @@ void show(Environment& env, QWidget* window, const QString& procedure, QSize min
   // The state is the frame's geometry in dialog units of the window's own
   // font (WindowState finds the sub-window).
   if (env.ini) WindowState::restore(*env.ini, procedure, window, resizable);
-  if (env.area)
+  if (env.area) {
+    keepInside(static_cast<QMdiSubWindow*>(frame));
     env.area->setActiveSubWindow(static_cast<QMdiSubWindow*>(frame));
-  else
+  } else {
     window->activateWindow();
+  }
 }
 
 void saveState(Environment& env, QWidget* window, const QString& procedure, bool resizable) {
