@@ -1,15 +1,19 @@
 // The study windows' keyboard on a real X server without a window manager:
 // a study typed from the Insert key to OK (the weekday shown as the date is
-// left, "&OK" holding the focus after an NT choice, Return saving), and the
-// notes card closing when the frame takes the keyboard back.
+// left, "&OK" holding the focus after an NT choice, Return saving), the
+// calendar taking the keyboard and giving it back, F1 opening the help, and
+// the notes card closing when the frame takes the keyboard back.
 
+#include <QLineEdit>
 #include <QMdiArea>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "shell/Frame.h"
+#include "shell/HelpWindows.h"
 #include "shell/windows/CardWindow.h"
+#include "shell/windows/DatePicker.h"
 #include "study/BStudy.h"
 #include "study/StudyFixture.h"
 #include "support/PrivateX.h"
@@ -33,6 +37,7 @@ class TestStudyKeyboard : public QObject {
   static void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
 
  private slots:
+  void initTestCase() { registerHelpProcedures(); }
   void init() {
     f = std::make_unique<StudyFixture>();
     frame = std::make_unique<Frame>(f->env, nullptr);
@@ -81,6 +86,51 @@ class TestStudyKeyboard : public QObject {
     QCOMPARE(stored.text(BST::Weekday), QStringLiteral("Thursday"));
     QCOMPARE(stored.text(BST::Verses), QStringLiteral("16-18"));
     QCOMPARE(stored.number(BST::NoieCounter), 0);
+  }
+
+  // The calendar of the "..." button takes the keyboard when it opens (its
+  // arrow keys move the day there, not in the form) and gives it back to the
+  // date entry when a day is picked.
+  void datePickerTakesAndGivesBackTheKeyboard() {
+    ListWindow* list = studyList();
+    QVERIFY(list);
+    key(Qt::Key_Insert);
+    FormWindow* form = StudyFixture::window<FormWindow>(QStringLiteral("UpdateBibleStudy"));
+    QVERIFY(form);
+    QLineEdit* date = StudyFixture::entry(form, BST::Date);
+    QTRY_COMPARE(QApplication::focusWidget(), date);
+    keys(QStringLiteral("20151224"));
+    key(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), StudyFixture::buttonNamed(form, BST::Date.name() + QStringLiteral(":date")));
+    key(Qt::Key_Space);
+    QPointer<DatePicker> picker;
+    QTRY_VERIFY((picker = StudyFixture::visible<DatePicker>()));
+    QTRY_COMPARE(QApplication::activeWindow(), picker.data());
+    key(Qt::Key_Right);
+    key(Qt::Key_Return);
+    QTRY_VERIFY(!picker);
+    QTRY_COMPARE(QApplication::activeWindow(), frame.get());
+    QTRY_COMPARE(QApplication::focusWidget(), date);
+    QCOMPARE(date->text(), QStringLiteral("2015/12/25"));
+    QCOMPARE(StudyFixture::shownText(form, BST::Weekday), QStringLiteral("Friday"));
+  }
+
+  // F1 presses the window's help button, in the list and in its form.
+  void f1OpensTheWindowsHelp() {
+    ListWindow* list = studyList();
+    QVERIFY(list);
+    key(Qt::Key_F1);
+    QPointer<CardWindow> card;
+    QTRY_VERIFY((card = StudyFixture::window<CardWindow>(QStringLiteral("hBibleStudy"))));
+    card->close();
+    QTRY_VERIFY(!card);
+    QTRY_COMPARE(QApplication::focusWidget(), list->view());
+    key(Qt::Key_Insert);
+    FormWindow* form = StudyFixture::window<FormWindow>(QStringLiteral("UpdateBibleStudy"));
+    QVERIFY(form);
+    QTRY_COMPARE(QApplication::focusWidget(), StudyFixture::entry(form, BST::Date));
+    key(Qt::Key_F1);
+    QTRY_VERIFY((card = StudyFixture::window<CardWindow>(QStringLiteral("hBiblestudyUpdate"))));
   }
 
   void cardClosesWhenTheFrameTakesTheKeyboard() {

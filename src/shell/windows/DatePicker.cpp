@@ -143,9 +143,13 @@ void DatePicker::pick(QDate date) {
 }
 
 // The calendar takes the focus, not its first button ("&Today"): on a
-// button the arrow keys would move the focus instead of the day.
+// button the arrow keys would move the focus instead of the day. It is a
+// window of its own without an owner (its form is disabled while it is
+// open), so it asks for the keyboard itself: no desktop gives it to a window
+// that nothing marks as the form's.
 void DatePicker::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  activateWindow();
   setFocus(Qt::OtherFocusReason);
 }
 

@@ -194,6 +194,9 @@ void DialogWindow::pickDate(int index) {
   connect(picker, &QObject::destroyed, this, [self, index] {
     if (!self) return;
     self->setEnabled(true);
+    // The keyboard comes back to the dialog with the calendar gone.
+    self->window()->activateWindow();
+    WindowHost::activate(self);
     self->entries_[size_t(index)]->setFocus(Qt::OtherFocusReason);
   });
   picker->show();

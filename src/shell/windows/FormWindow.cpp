@@ -404,6 +404,9 @@ void FormWindow::pickDate(FieldRef field) {
     if (!self) return;
     self->setEnabled(true);
     self->runFieldEvent(field, FieldEvent::PickerClosed);
+    // The keyboard comes back to the form with the calendar gone.
+    self->window()->activateWindow();
+    WindowHost::activate(self);
     if (QWidget* w = self->control(field)) w->setFocus(Qt::OtherFocusReason);
   });
   picker->show();

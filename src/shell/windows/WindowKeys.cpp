@@ -229,6 +229,17 @@ bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
 
+  if (type == QEvent::KeyPress && key->key() == Qt::Key_F1 &&
+      (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    QMdiSubWindow* sub = subWindowOf(from);
+    QWidget* window = sub ? sub->widget() : nullptr;
+    if (!window) return false;
+    // The help button has an icon and no letter; F1 is the key for it.
+    auto* help = window->findChild<QAbstractButton*>(QStringLiteral("help"));
+    if (help && help->isVisible() && help->isEnabled()) help->click();
+    return true;
+  }
+
   const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
   if (type != QEvent::KeyPress || !tab || !(key->modifiers() & Qt::ControlModifier)) return false;
   const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);

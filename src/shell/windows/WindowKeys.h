@@ -22,6 +22,8 @@
 //   its window; elsewhere in the area the next or previous window of the
 //   frame comes to the front, skipping the windows that wait for a form or
 //   lookup they called (those are disabled).
+// - F1: presses the window's help button (object name "help") when it is
+//   shown and enabled; nothing else.
 //
 // Windows of their own (messages, the output choice, the report preview,
 // the calendar) keep Qt's handling of their letters: the frame's menu bar
