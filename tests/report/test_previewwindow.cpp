@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -113,6 +114,25 @@ class TestPreviewWindow : public QObject {
     preview_.reset();
     store_.reset();
     dialogs_.reset();
+  }
+
+  // Escape leaves the preview without printing, wherever its focus is.
+  void escapeLeavesThePreview_data() {
+    QTest::addColumn<bool>("inZoomBox");
+    QTest::newRow("pages") << false;
+    QTest::newRow("zoom box") << true;
+  }
+  void escapeLeavesThePreview() {
+    QFETCH(bool, inZoomBox);
+    QSignalSpy exit(preview_.get(), &PreviewWindow::exitRequested);
+    preview_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(preview_.get()));
+    QWidget* at = inZoomBox ? static_cast<QWidget*>(zoomBox()) : pageView();
+    at->setFocus();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : at, Qt::Key_Escape);
+    QCOMPARE(exit.count(), 1);
+    QTRY_VERIFY(!preview_->isVisible());
+    QVERIFY(dialogs_->shown.isEmpty());
   }
 
   // A value typed into "Z&oom:" takes effect with Enter; what is no zoom

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -252,6 +253,7 @@ void PreviewWindow::buildMenus(const QString& saveLabel) {
   QAction* exit = tools->addAction(closeIcon(), QStringLiteral("Exit"));
   exit->setObjectName(QStringLiteral("ExitTool"));
   exit->setToolTip(QStringLiteral("Exit without printing the report"));
+  exit->setShortcut(QKeySequence(Qt::Key_Escape));  // as every window of its own leaves
   connect(exit, &QAction::triggered, this, [this] { close(); });
 }
 
