@@ -1036,21 +1036,21 @@ Status FileManager::update(bool checkChanged) {
     // With the record as read at hand, only the fields that differ from it
     // are written (a tag changed on a contact writes the tag, not its memo);
     // otherwise, or when none differs, the whole record.
-    std::vector<int> changed;
+    std::vector<int> differing;
     if (sameRecord)
       for (int i = 0; i < int(d.fields.size()); ++i)
-        if (record_.value(i) != watched_.value(i)) changed.push_back(i);
-    if (!changed.empty() && changed.back() >= 64) changed.clear();  // beyond the sets kept below
+        if (record_.value(i) != watched_.value(i)) differing.push_back(i);
+    if (!differing.empty() && differing.back() >= 64) differing.clear();  // beyond the sets kept below
     QString text = store_->sqlTexts().updateRecord;
-    if (!changed.empty()) {
+    if (!differing.empty()) {
       // One text per set of fields, made once.
       quint64 mask = 0;
-      for (int i : changed) mask |= quint64(1) << i;
+      for (int i : differing) mask |= quint64(1) << i;
       QString& cached = partialUpdates_[mask];
       if (cached.isEmpty()) {
         cached = QStringLiteral("UPDATE ") + store_->table() + QStringLiteral(" SET ");
-        for (size_t k = 0; k < changed.size(); ++k)
-          cached += (k ? QStringLiteral(", ") : QString()) + store_->column(changed[k]) + QStringLiteral(" = ?");
+        for (size_t k = 0; k < differing.size(); ++k)
+          cached += (k ? QStringLiteral(", ") : QString()) + store_->column(differing[k]) + QStringLiteral(" = ?");
         cached += QStringLiteral(" WHERE rowid = ?");
       }
       text = cached;
@@ -1059,11 +1059,11 @@ Status FileManager::update(bool checkChanged) {
     int rc = SQLITE_ERROR;
     if (st) {
       int n = 0;
-      if (changed.empty()) {
+      if (differing.empty()) {
         const QVariantList values = columnValues(record_);
         for (const QVariant& v : values) st.bind(++n, v);
       } else {
-        for (int i : changed) st.bind(++n, record_.value(i));
+        for (int i : differing) st.bind(++n, record_.value(i));
       }
       st.bind(n + 1, rowid);
       rc = st.step();
