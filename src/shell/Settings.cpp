@@ -100,6 +100,7 @@ ListConfig setupListConfig() {
   c.size = {420, 176};
   c.font = {QStringLiteral("Verdana"), 8};
   c.onClose = askRestart;
+  c.exportItem = true;
   c.extend = addNote;
   return c;
 }
