@@ -48,11 +48,7 @@ report::PageLayout contactsLayout(const QString& title) {
   l.detail.items.push_back(Item::hline(0.5, 1.260, 7.188));
 
   l.footer = Band{0.25, 11.229, 8.0, 0.26, FontSpec{QStringLiteral("Arial"), 8}, {}};
-  l.footer.items.push_back(Item::label(0.115, 0.063, 0.344, 0.135, QStringLiteral("Date:")));
-  l.footer.items.push_back(Item::dateStamp(0.490, 0.063, 0.927, 0.135));
-  l.footer.items.push_back(Item::label(1.625, 0.063, 0.271, 0.135, QStringLiteral("Time:")));
-  l.footer.items.push_back(Item::timeStamp(1.927, 0.063, 0.927, 0.135));
-  l.footer.items.push_back(Item::pageNumber(7.229, 0.063, 0.698, 0.135));
+  report::addStampLine(l.footer, 0.063, 7.229);
   return l;
 }
 

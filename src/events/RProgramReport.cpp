@@ -46,12 +46,7 @@ report::PageLayout rprogramLayout() {
   d.push_back(Item::hline(0.906, 0.198, 6.833));
 
   l.footer = Band{0.250, 10.500, 8.010, 0.510, FontSpec{QStringLiteral("Arial"), 8}, {}};
-  auto& f = l.footer.items;
-  f.push_back(Item::label(0.115, 0.250, 0.344, 0.135, QStringLiteral("Date:")));
-  f.push_back(Item::dateStamp(0.490, 0.250, 0.927, 0.135));
-  f.push_back(Item::label(1.625, 0.250, 0.271, 0.135, QStringLiteral("Time:")));
-  f.push_back(Item::timeStamp(1.927, 0.250, 0.927, 0.135));
-  f.push_back(Item::pageNumber(7.344, 0.250, 0.646, 0.135));
+  report::addStampLine(l.footer, 0.250, 7.344, 0.646);
   return l;
 }
 

@@ -41,11 +41,7 @@ report::PageLayout pnotasLayout() {
   l.detail.items.push_back(Item::box(0.615, 0.615, 6.865, 0.208, PNO::CrossRef));
 
   l.footer = Band{0.25, 11.146, 7.99, 0.448, FontSpec{QStringLiteral("Arial"), 8}, {}};
-  l.footer.items.push_back(Item::label(0.115, 0.208, 0.344, 0.135, QStringLiteral("Date:")));
-  l.footer.items.push_back(Item::dateStamp(0.490, 0.208, 0.927, 0.135));
-  l.footer.items.push_back(Item::label(1.625, 0.208, 0.271, 0.135, QStringLiteral("Time:")));
-  l.footer.items.push_back(Item::timeStamp(1.927, 0.208, 0.927, 0.135));
-  l.footer.items.push_back(Item::pageNumber(7.229, 0.208, 0.698, 0.135));
+  report::addStampLine(l.footer, 0.208, 7.229);
   return l;
 }
 

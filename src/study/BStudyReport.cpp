@@ -48,12 +48,7 @@ report::PageLayout bstudyLayout() {
   d.push_back(Item::hline(0.104, 0.219, 7.708));
 
   l.footer = Band{0.250, 11.094, 7.979, 0.385, FontSpec{QStringLiteral("Arial"), 8}, {}};
-  auto& f = l.footer.items;
-  f.push_back(Item::label(0.115, 0.177, 0.344, 0.135, QStringLiteral("Date:")));
-  f.push_back(Item::dateStamp(0.490, 0.177, 0.927, 0.135));
-  f.push_back(Item::label(1.625, 0.177, 0.271, 0.135, QStringLiteral("Time:")));
-  f.push_back(Item::timeStamp(1.927, 0.177, 0.927, 0.135));
-  f.push_back(Item::pageNumber(7.208, 0.177, 0.698, 0.135));
+  report::addStampLine(l.footer, 0.177, 7.208);
   return l;
 }
 

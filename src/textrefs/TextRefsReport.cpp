@@ -45,11 +45,7 @@ report::PageLayout textRefLayout() {
   l.detail.items.push_back(Item::box(0.125, 0.052, 7.594, 0.250, TER::Text));
 
   l.footer = Band{0.25, 10.854, 8.010, 0.510, FontSpec{QStringLiteral("Arial"), 8}, {}};
-  l.footer.items.push_back(Item::label(0.115, 0.281, 0.344, 0.135, QStringLiteral("Date:")));
-  l.footer.items.push_back(Item::dateStamp(0.490, 0.281, 0.927, 0.135));
-  l.footer.items.push_back(Item::label(1.625, 0.281, 0.271, 0.135, QStringLiteral("Time:")));
-  l.footer.items.push_back(Item::timeStamp(1.927, 0.281, 0.927, 0.135));
-  l.footer.items.push_back(Item::pageNumber(6.948, 0.281, 0.698, 0.135));
+  report::addStampLine(l.footer, 0.281, 6.948);
   return l;
 }
 

@@ -59,4 +59,12 @@ Item Item::pageNumber(double l, double t, double w, double h, QString prefix) {
 Item Item::dateStamp(double l, double t, double w, double h) { return make(Kind::DateStamp, l, t, w, h); }
 Item Item::timeStamp(double l, double t, double w, double h) { return make(Kind::TimeStamp, l, t, w, h); }
 
+void addStampLine(Band& footer, double top, double pageLeft, double pageWidth) {
+  footer.items.push_back(Item::label(0.115, top, 0.344, 0.135, QStringLiteral("Date:")));
+  footer.items.push_back(Item::dateStamp(0.490, top, 0.927, 0.135));
+  footer.items.push_back(Item::label(1.625, top, 0.271, 0.135, QStringLiteral("Time:")));
+  footer.items.push_back(Item::timeStamp(1.927, top, 0.927, 0.135));
+  footer.items.push_back(Item::pageNumber(pageLeft, top, pageWidth, 0.135));
+}
+
 }  // namespace vs::report

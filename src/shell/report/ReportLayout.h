@@ -99,6 +99,11 @@ struct PageLayout {
   Band footer;  // printed at the bottom of every page (may be empty)
 };
 
+// The stamp line the reports' footers carry: "Date:" and the date, "Time:"
+// and the time from the band's left, and the page number at pageLeft, all
+// at `top` in the band, 0.135 inch high.
+void addStampLine(Band& footer, double top, double pageLeft, double pageWidth = 0.698);
+
 // A4 in inches.
 inline constexpr double kPaperWidth = 8.2677;
 inline constexpr double kPaperHeight = 11.6929;
