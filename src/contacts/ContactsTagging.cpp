@@ -37,9 +37,9 @@ ProcessConfig tagging(const QString& procedure, const QString& from, const QStri
     RecordBuffer& r = file.record();
     if (r.text(COT::Tag) != from) return;
     r.set(COT::Tag, to);
-    // Inside the run's transaction no one else can have changed the record
-    // since the walk read it; without one the store checks.
-    const Status s = file.update(!file.inTransaction());
+    // The store skips its changed check for a record read inside the
+    // run's transaction, and makes it when the run has none.
+    const Status s = file.update();
     // The store tells every failure but these two, which it leaves to its
     // caller; the run goes on with the next contact either way.
     if (s.code() == Status::Changed || s.code() == Status::NotFound) {
