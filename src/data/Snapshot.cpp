@@ -14,11 +14,6 @@ bool recordFilePresent(const QString& folder, FileId id) {
   return QFileInfo::exists(QDir(folder).filePath(recordFileName(id)));
 }
 
-Status FileManager::backupTo(const QString& target) {
-  if (Status s = ensureOpen(); !s) return s;
-  return store_->backupTo(target);
-}
-
 Status snapshotFile(const StoreConfig& config, MessageSink& sink, FileId id, const QString& target, CopyFacts* facts) {
   const QFileInfo t(target);
   if (t.fileName() != recordFileName(id))

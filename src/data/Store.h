@@ -52,7 +52,7 @@
 
 namespace vs {
 
-class FileStore;  // the SQLite side of one file in one context (Store.cpp)
+class Backend;  // where one file of one context is kept (Backend.h)
 
 struct StoreConfig {
   QString folder;         // the working folder holding the ten files
@@ -62,7 +62,23 @@ struct StoreConfig {
   // run (the program does; scripts and tests need not), that long after.
   bool backgroundCheck = false;
   int backgroundCheckDelayMs = 3000;
+  // Where the records are kept: a PostgreSQL connection URI
+  // ("postgresql://host/db?sslmode=verify-full"), kFilesDatabase for the
+  // SQLite files in folder, or empty for databaseSetting(folder).
+  QString database = QString();
 };
+
+inline constexpr const char* kFilesDatabase = "files";
+// The store the working folder's program uses: VELLUMSTONE_DATABASE, else
+// the Connection of the [Database] section of the folder's Vellumstone.INI,
+// else kFilesDatabase.
+QString databaseSetting(const QString& folder);
+// The records are on a database server (config.database is a URI).
+bool usesServer(const StoreConfig& config);
+// What the program tells the user about the store in use: "Records: the
+// files in /x" or "Records: database db on host (PostgreSQL)"; never a
+// password.
+QString storeDescription(const StoreConfig& config);
 
 // Waits until the background checks asked for so far have run; false when
 // timeoutMs passed first.
@@ -220,14 +236,12 @@ class FileManager {
   // After a failed operation: damage found at work is checked and repaired
   // on the next use of the file.
   Status afterFailure(const Status& s);
-  // BEGIN IMMEDIATE on the file now at the path (following a repair that
-  // replaced it while this one waited).
+  // The file opened and a write begun on it.
   Status beginWrite(int waitMs = -1);
   // %File and %Procedure for this file's messages.
   MessageArgs messageArgs() const;
-  // Closes the connection, outside a transaction, when the file at the path
-  // is no longer the one it opened; the data version then moves on.
-  bool leaveReplacedFile();
+  // The records were replaced as a whole (a repair): tells the change hook.
+  void tellReplaced();
 
   FileId id_;
   const StoreConfig& config_;
@@ -239,19 +253,15 @@ class FileManager {
   // still open, the write lock has been ours since, and nobody else can
   // have changed the record.
   quint64 watchedInHold_ = 0;
-  // The UPDATE texts that write some fields only, by the set of fields.
-  QHash<quint64, QString> partialUpdates_;
   bool hasWatched_ = false;
   int openCount_ = 0;
   qint64 reserved_ = 0;
   qint64 currentRowid_ = 0;   // storage identity of the record in the buffer
-  bool reopen_ = false;       // close the connection at the next use
-  bool forceCheck_ = false;   // damage was met: check the file in full at the next open
   bool transaction_ = false;  // beginTransaction succeeded and commitTransaction has not run
   // Changes made inside the held transaction, told when it commits.
   std::vector<std::pair<qint64, bool>> pendingChanges_;  // (record, removed)
   void changed(qint64 recno, bool removed);
-  std::unique_ptr<FileStore> store_;
+  std::unique_ptr<Backend> store_;
 };
 
 class StoreContext {
