@@ -274,11 +274,18 @@ int cmdCheck(StoreContext& ctx, const QStringList& args) {
         QStringLiteral("%1: checking, step %2 of %3").arg(QLatin1String(fileDef(file).label)).arg(step).arg(steps));
   });
   int rc = kExitOk;
+  // A server keeps its indexes itself: its check says what it holds.
+  const bool server = usesServer(ctx.config());
+  if (server) out(storeDescription(ctx.config()));
   for (const FileDef* d : files) {
     progress.restart();
     const Status s = ctx.file(d->id).check();
     progress.clear();
-    out(QString::fromLatin1(d->label) + (s ? QStringLiteral(": ok") : QStringLiteral(": failed")));
+    qint64 records = 0;
+    if (s && server && ctx.file(d->id).count(nullptr, &records))
+      out(QStringLiteral("%1: ok, %2 records").arg(QLatin1String(d->label)).arg(records));
+    else
+      out(QString::fromLatin1(d->label) + (s ? QStringLiteral(": ok") : QStringLiteral(": failed")));
     if (!s) rc = kExitFailed;
   }
   setCheckProgress({});

@@ -370,7 +370,9 @@ Status PostgresBackend::createTable() {
 Status PostgresBackend::check(MessageSink& sink, const MessageArgs& args, bool* replaced) {
   // The server keeps its indexes itself; what can differ is what the
   // program relies on: every key's index there and valid, and the server's
-  // capitals the same as this program's.
+  // capitals the same as this program's. It starts on a connection of its
+  // own, as a check of a file starts on the file afresh.
+  closeConnection();
   if (Status s = open(sink, args, replaced); !s) return s;
   const FileDef& d = def();
   for (const KeyDef& k : d.keys) {

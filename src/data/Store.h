@@ -1,9 +1,13 @@
 // The data store: one StoreContext per window context, one FileManager per
 // record file in it.
 //
-// Each record file is one SQLite database in the working folder (physical
-// name + ".db"), one table named by the file's label, one column per field,
-// one index per key. A context owns a connection per file, opened on first
+// The records are kept by a backend (Backend.h): by default each record
+// file is one SQLite database in the working folder (physical name +
+// ".db"), one table named by the file's label, one column per field, one
+// index per key; or, for an office of several stations, the ten tables of
+// one PostgreSQL database (StoreConfig::database), with the same orders,
+// numbering and messages. What follows tells the SQLite files; the server's
+// differences are told in PostgresBackend.cpp. A context owns a connection per file, opened on first
 // use (the deferred open), and one RecordBuffer per file; two contexts share
 // only what is on disk. Opening runs the system's open algorithm (create when
 // missing, "Access Denied" and read-only, "Invalid Key" and rebuild, fatal
