@@ -97,6 +97,9 @@ bool Connection::open(const QString& uri, QString* error) {
     close();
     return false;
   }
+  // The server's notices ("already exists, skipping") are not the user's.
+  PQsetNoticeProcessor(
+      conn_, [](void*, const char*) {}, nullptr);
   return true;
 }
 

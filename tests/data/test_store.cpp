@@ -1,9 +1,13 @@
-// The record store: numbering, keys, cuts, transactions, opening.
+// The record store: numbering, keys, cuts, transactions, opening. The same
+// tests run on the SQLite files and (test_store_pg) on a PostgreSQL server.
 #include <QtTest>
 
 #include "data/Fields.h"
+#include "data/FilterExpression.h"
+#include "data/Postgres.h"
 #include "data/Sqlite.h"
 #include "data/Store.h"
+#include "support/PgServer.h"
 #include "support/Scripted.h"
 
 using namespace vs;
@@ -16,18 +20,65 @@ class TestStore : public QObject {
  private:
   std::unique_ptr<test::TempWorkdir> dir_;
   test::ScriptedSink sink_;
-  StoreConfig config(int busyMs = 2000) const { return StoreConfig{dir_->path(), QString(), busyMs}; }
+  QString databaseName_, database_;  // the server's database of this test and its URI (on PostgreSQL)
+  StoreConfig config(int busyMs = 2000) const {
+    StoreConfig c{dir_->path(), QString(), busyMs};
+    c.database = test::testingOnPostgres() ? database_ : QString::fromLatin1(kFilesDatabase);
+    return c;
+  }
 
-  // Another connection holding the write lock of PNotas, as another window
+  // Another station holding the write lock of PNotas, as another window
   // or program would, until it goes away.
   struct WriteLock {
     sql::Connection c;
-    explicit WriteLock(const QString& path) {
-      c.open(path, SQLITE_OPEN_READWRITE);
-      QCOMPARE(c.exec(QStringLiteral("BEGIN IMMEDIATE")), SQLITE_OK);
+    pg::Connection server;
+    explicit WriteLock(const StoreConfig& config) {
+      if (usesServer(config)) {
+        QString error;
+        QVERIFY2(server.open(config.database, &error), qPrintable(error));
+        // The lock a writer of PNotas (file 0) holds while it writes.
+        QVERIFY(server.exec(QStringLiteral("SELECT pg_advisory_lock(1448280065, 0)")).ok());
+      } else {
+        c.open(QDir(config.folder).filePath(QStringLiteral("PNotas.db")), SQLITE_OPEN_READWRITE);
+        QCOMPARE(c.exec(QStringLiteral("BEGIN IMMEDIATE")), SQLITE_OK);
+      }
+    }
+    void release() {
+      if (server.isOpen())
+        server.close();
+      else
+        c.exec(QStringLiteral("ROLLBACK"));
     }
   };
-  QString pnotas() const { return dir_->file(QStringLiteral("PNotas.db")); }
+  // The store's text for a file another writer keeps locked.
+  static QString lockedText() {
+    return test::testingOnPostgres() ? QStringLiteral("the file is being changed by another station")
+                                     : QStringLiteral("database is locked");
+  }
+  // A change of PNotas refused by the store itself (a trigger), or that
+  // refusal taken away again.
+  void refuse(const char* what, bool on) {
+    if (test::testingOnPostgres()) {
+      const QString& db = databaseName_;
+      QString error;
+      const QString sql =
+          on ? QStringLiteral(
+                   "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                   "$$BEGIN RAISE EXCEPTION 'refused'; END$$; "
+                   "CREATE TRIGGER refuse BEFORE %1 ON \"PNotas\" FOR EACH ROW EXECUTE FUNCTION refuse()")
+                   .arg(QLatin1String(what))
+             : QStringLiteral("DROP TRIGGER refuse ON \"PNotas\"; DROP FUNCTION refuse()");
+      QVERIFY2(test::PgServer::instance()->exec(db, sql, &error), qPrintable(error));
+      return;
+    }
+    sql::Connection guard;
+    guard.open(dir_->file(QStringLiteral("PNotas.db")), SQLITE_OPEN_READWRITE);
+    const QString sql =
+        on ? QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON PNotas BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                 .arg(QLatin1String(what))
+           : QStringLiteral("DROP TRIGGER refuse");
+    QCOMPARE(guard.exec(sql), SQLITE_OK);
+  }
 
   QString bookOf(qint64 recno) {
     StoreContext ctx(config(), sink_);
@@ -59,6 +110,14 @@ class TestStore : public QObject {
  private slots:
   void init() {
     dir_ = std::make_unique<test::TempWorkdir>();
+    if (test::testingOnPostgres()) {
+      QString why;
+      test::PgServer* server = test::PgServer::instance(&why);
+      QVERIFY2(server, qPrintable(why));
+      databaseName_ = server->freshDatabase();
+      QVERIFY2(!databaseName_.isEmpty(), qPrintable(server->lastError()));
+      database_ = server->uri(databaseName_, QStringLiteral("vs_admin"));
+    }
     sink_.clear();
     sink_.answers.clear();
   }
@@ -119,16 +178,16 @@ class TestStore : public QObject {
     StoreContext ctx(config(50), sink_);
     FileManager& f = ctx.file(FileId::PNotas);
     QVERIFY(f.ensureOpen());
-    WriteLock lock(pnotas());
+    WriteLock lock(config());
     sink_.answers << Answer::Yes << Answer::No;
     QCOMPARE(f.prime().code(), Status::Cancelled);
     QCOMPARE(sink_.titles(),
              (QStringList{QStringLiteral("Auto Increment Error"), QStringLiteral("Auto Increment Error")}));
     QCOMPARE(sink_.shown.front().text, QStringLiteral("Attempts to automatically number this record have failed.\n"
-                                                      "File: PNotas\nKey: PNO:KeyNommer\n"
-                                                      "Error: database is locked.\nTry Again?"));
+                                                      "File: PNotas\nKey: PNO:KeyNommer\nError: ") +
+                                           lockedText() + QStringLiteral(".\nTry Again?"));
     QVERIFY(!f.hasReservation());
-    lock.c.exec(QStringLiteral("ROLLBACK"));
+    lock.release();
     qint64 n = -1;
     QVERIFY(f.count(nullptr, &n));
     QCOMPARE(n, 0);
@@ -139,13 +198,14 @@ class TestStore : public QObject {
     FileManager& f = ctx.file(FileId::PNotas);
     QVERIFY(f.prime());
     {
-      WriteLock lock(pnotas());
+      WriteLock lock(config());
       f.record().set(PNO::Book, "Acts");
       QCOMPARE(f.insert().code(), Status::Busy);
     }
     QCOMPARE(sink_.titles(), QStringList{QStringLiteral("Record Insert Error")});
     QCOMPARE(sink_.shown.front().text, QStringLiteral("An error was experienced during the creation of a record.\n"
-                                                      "File: PNotas\nError: database is locked."));
+                                                      "File: PNotas\nError: ") +
+                                           lockedText() + QStringLiteral("."));
     // The reservation stands: saving again writes the record.
     QVERIFY(f.hasReservation());
     QVERIFY(f.insert());
@@ -159,10 +219,9 @@ class TestStore : public QObject {
     QTest::addColumn<bool>("locked");  // else a trigger refuses the write
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
-    QTest::newRow("change, locked") << false << true << "Transaction cancelled"
-                                    << "Error: (database is locked) attempting to frame the transaction on PNotas.";
-    QTest::newRow("delete, locked") << true << true << "Transaction cancelled"
-                                    << "Error: (database is locked) attempting to frame the transaction on PNotas.";
+    const QString locked = "Error: (" + lockedText() + ") attempting to frame the transaction on PNotas.";
+    QTest::newRow("change, locked") << false << true << "Transaction cancelled" << locked;
+    QTest::newRow("delete, locked") << true << true << "Transaction cancelled" << locked;
     QTest::newRow("change refused") << false << false << "Record was not updated"
                                     << "An error (refused) was experienced when making changes to the PNotas file.";
     QTest::newRow("delete refused") << true << false << "Record was not deleted"
@@ -181,18 +240,12 @@ class TestStore : public QObject {
     f.record().set(PNO::Book, "Acts");
     {
       std::unique_ptr<WriteLock> lock;
-      sql::Connection guard;
-      if (locked) {
-        lock = std::make_unique<WriteLock>(pnotas());  // held past the 2 s wait
-      } else {
-        guard.open(pnotas(), SQLITE_OPEN_READWRITE);
-        QCOMPARE(guard.exec(QStringLiteral(
-                                "CREATE TRIGGER refuse BEFORE %1 ON PNotas BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                                .arg(remove ? "DELETE" : "UPDATE")),
-                 SQLITE_OK);
-      }
+      if (locked)
+        lock = std::make_unique<WriteLock>(config());  // held past the 2 s wait
+      else
+        refuse(remove ? "DELETE" : "UPDATE", true);
       QVERIFY(!(remove ? f.remove() : f.update()));
-      if (!locked) QCOMPARE(guard.exec(QStringLiteral("DROP TRIGGER refuse")), SQLITE_OK);
+      if (!locked) refuse(remove ? "DELETE" : "UPDATE", false);
     }
     QCOMPARE(sink_.titles(), QStringList{title});
     QCOMPARE(sink_.shown.front().text, text);
@@ -218,6 +271,120 @@ class TestStore : public QObject {
     ctx.buffer(FileId::PNotas).set(PNO::Book, QString::fromUtf8("Éphésiens"));
     QVERIFY(ctx.file(FileId::PNotas).fetch(PNO::KeyBoek));
     QCOMPARE(ctx.buffer(FileId::PNotas).number(PNO::RecNumber), 2);
+  }
+
+  // Every key of every file orders the same records alike on both stores:
+  // accents, other scripts, case, blanks, equal values (record number
+  // last), descending components.
+  void bothStoresOrderAlike() {
+    if (!test::testingOnPostgres()) QSKIP("compares the SQLite files with a server: test_store_pg");
+    const QStringList corpus = {QString(),
+                                QStringLiteral(" "),
+                                QStringLiteral("  lead"),
+                                QStringLiteral("a"),
+                                QStringLiteral("A"),
+                                QStringLiteral("ab"),
+                                QStringLiteral("Ab "),
+                                QStringLiteral("é"),
+                                QStringLiteral("É"),
+                                QStringLiteral("e"),
+                                QStringLiteral("ÉPHÉSIENS"),
+                                QStringLiteral("éphésiens"),
+                                QStringLiteral("Ñu"),
+                                QStringLiteral("ñandú"),
+                                QStringLiteral("ß"),
+                                QStringLiteral("SS"),
+                                QStringLiteral("ǅ"),
+                                QStringLiteral("ǆ"),
+                                QStringLiteral("ΨΑΛΜΟΊ"),
+                                QStringLiteral("ψαλμοί"),
+                                QStringLiteral("ς"),
+                                QStringLiteral("σ"),
+                                QStringLiteral("псалтирь"),
+                                QStringLiteral("ПСАЛТИРЬ"),
+                                QStringLiteral("İ"),
+                                QStringLiteral("ı"),
+                                QStringLiteral("i"),
+                                QStringLiteral("创世记"),
+                                QStringLiteral("Z"),
+                                QStringLiteral("z9"),
+                                QStringLiteral("[x]"),
+                                QStringLiteral("_"),
+                                QStringLiteral("😀"),
+                                QStringLiteral("ﬀ"),
+                                QStringLiteral("Ⅻ"),
+                                QStringLiteral("ⅻ")};
+    StoreConfig files = config();
+    files.database = QString::fromLatin1(kFilesDatabase);
+    StoreContext lite(files, sink_), server(config(), sink_);
+    QRandomGenerator random(19);
+    for (const FileDef& d : dictionary()) {
+      for (int n = 0; n < 80; ++n) {
+        // The same record, built once, added to both stores.
+        RecordBuffer r(d.id);
+        for (int i = 0; i < int(d.fields.size()); ++i) {
+          const FieldDef& f = d.fields[size_t(i)];
+          if (i == d.recordNumberField()) continue;
+          if (f.isText())
+            r.set(i, corpus[int(random.bounded(corpus.size()))]);
+          else
+            r.set(i, qint64(random.bounded(4)));
+        }
+        for (StoreContext* ctx : {&lite, &server}) {
+          FileManager& fm = ctx->file(d.id);
+          fm.record() = r;
+          fm.insert();  // a second equal value of a unique key is refused by both
+        }
+      }
+      for (int k = 0; k < int(d.keys.size()); ++k) {
+        auto order = [&](StoreContext& ctx, bool backward) {
+          PageRequest req;
+          req.order = keyOrder(KeyRef{d.id, k});
+          req.from = backward ? PageRequest::From::End : PageRequest::From::Start;
+          req.limit = 1000;
+          std::vector<Row> rows;
+          ctx.file(d.id).readPage(req, &rows);
+          QList<QVariantList> out;
+          for (const Row& row : rows) out << QVariantList(row.values.begin(), row.values.end());
+          return out;
+        };
+        const QList<QVariantList> a = order(lite, false), b = order(server, false);
+        QVERIFY2(!a.isEmpty(), d.label);
+        QVERIFY2(a == b, qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(d.label),
+                                                                QLatin1String(d.keys[size_t(k)].name))));
+        QCOMPARE(order(server, true), b);
+      }
+    }
+  }
+
+  // A filter compares text as the keys do, whatever the store.
+  void filtersCompareAsKeys_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<qint64>("count");
+    QTest::newRow("equal, other case") << "PNO:Book = 'ROMANS'" << qint64(2);
+    QTest::newRow("equal, accents") << "PNO:Book = 'éPHÉSIENS'" << qint64(1);
+    QTest::newRow("range and number") << "PNO:Book >= 'r' AND PNO:Chap = 2" << qint64(1);
+    QTest::newRow("not") << "NOT (PNO:Book <> 'acts')" << qint64(1);
+    QTest::newRow("memo keeps case") << "PNO:Notes = 'x'" << qint64(0);
+  }
+  void filtersCompareAsKeys() {
+    QFETCH(QString, filter);
+    QFETCH(qint64, count);
+    StoreContext ctx(config(), sink_);
+    add(ctx, FileId::PNotas, {{PNO::Book, "Romans"}, {PNO::Chap, 1}, {PNO::Notes, "X"}});
+    add(ctx, FileId::PNotas, {{PNO::Book, "romans"}, {PNO::Chap, 2}});
+    add(ctx, FileId::PNotas, {{PNO::Book, "Acts"}, {PNO::Chap, 2}});
+    add(ctx, FileId::PNotas, {{PNO::Book, QStringLiteral("Éphésiens")}});
+    Condition c;
+    QVERIFY(filter::compile(filter, FileId::PNotas, Locals{}, &c));
+    qint64 n = -1;
+    QVERIFY(ctx.file(FileId::PNotas).count(&c, &n));
+    QCOMPARE(n, count);
+    // The record's own identity in a condition, as a list asks for it.
+    Condition one{QStringLiteral("(") + c.sql + QStringLiteral(") AND rowid = ?"), c.params};
+    one.params << qint64(2);
+    QVERIFY(ctx.file(FileId::PNotas).count(&one, &n));
+    QCOMPARE(n, qint64(filter.contains(QLatin1String("ROMANS")) || filter.contains(QLatin1String(">=")) ? 1 : 0));
   }
 
   void descendingKeyAndBlankDates() {
@@ -428,7 +595,7 @@ class TestStore : public QObject {
     add(ctx, FileId::PNotas, {{PNO::Book, "Genesis"}});
     FileManager& f = ctx.file(FileId::PNotas);
     {
-      WriteLock lock(pnotas());
+      WriteLock lock(config());
       QCOMPARE(f.beginTransaction(100).code(), Status::Busy);
     }
     QVERIFY(!f.inTransaction());
