@@ -135,6 +135,7 @@ class PostgresBackend final : public Backend, public sqltext::Dialect {
   Status failed(const pg::Result& r) { return afterFailure(pg::statusOf(r, db_)); }
   QVariant valueOf(const pg::Result& r, int row, int col, int field) const;
   Status createTable();
+  Status createTableLocked();
   QString label() const { return QString::fromLatin1(def().label); }
 
   FileId id_;
@@ -292,17 +293,39 @@ Status PostgresBackend::open(MessageSink& sink, const MessageArgs& fileArgs, boo
 }
 
 Status PostgresBackend::createTable() {
+  // One station makes it; another one doing the same waits, then finds it
+  // made. The lock is the session's, taken before the transaction begins, so
+  // that the transaction sees what the one before it committed.
+  pg::Result r = db_.exec(QStringLiteral("SELECT pg_advisory_lock(%1, %2)").arg(kLockClass).arg(kSchemaLock));
+  if (!r.ok()) return failed(r);
+  const Status s = createTableLocked();
+  if (db_.isOpen()) db_.exec(QStringLiteral("SELECT pg_advisory_unlock(%1, %2)").arg(kLockClass).arg(kSchemaLock));
+  return s;
+}
+
+Status PostgresBackend::createTableLocked() {
   const FileDef& d = def();
   const int rec = d.recordNumberField();
-  // One station makes it; another one doing the same waits, then finds it made.
-  pg::Result r =
-      db_.exec(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(%1, %2)").arg(kLockClass).arg(kSchemaLock));
+  pg::Result r = db_.exec(QStringLiteral("BEGIN"));
   auto fail = [&](const pg::Result& res) {
     const Status s = pg::statusOf(res, db_);
     db_.exec(QStringLiteral("ROLLBACK"));
     return s;
   };
   if (!r.ok()) return fail(r);
+  // Made meanwhile by the station that had the lock: nothing to do. (DDL on
+  // a table in use, even a CREATE ... IF NOT EXISTS, would take a lock that
+  // its writers wait for.)
+  r = db_.run(QStringLiteral("SELECT to_regclass('_vs_files') IS NOT NULL AND to_regclass(?) IS NOT NULL"), {table()});
+  if (!r.ok()) return fail(r);
+  if (r.text(0, 0) == QLatin1String("t")) {
+    r = db_.run(QStringLiteral("SELECT count(*) FROM _vs_files WHERE file = ?"), {label()});
+    if (!r.ok()) return fail(r);
+    if (r.number(0, 0) > 0) {
+      r = db_.exec(QStringLiteral("COMMIT"));
+      return r.ok() ? Status::ok() : fail(r);
+    }
+  }
   r = db_.exec(QStringLiteral("SELECT to_regprocedure('vs_fold(text)') IS NULL"));
   if (!r.ok()) return fail(r);
   if (r.text(0, 0) == QLatin1String("t")) {

@@ -15,6 +15,7 @@
 #include "shell/windows/BrowseView.h"
 #include "shell/windows/Context.h"
 #include "shell/windows/ListWindow.h"
+#include "support/PgServer.h"
 #include "support/Scripted.h"
 
 namespace vs::test {
@@ -23,6 +24,15 @@ class ContextFixture {
  public:
   ContextFixture() {
     env.store.folder = dir.path();
+    // The same windows on a database server (the tests' _pg variants).
+    if (testingOnPostgres()) {
+      QString why;
+      PgServer* server = PgServer::instance(&why);
+      if (!server) qFatal("no PostgreSQL server for the test: %s", qPrintable(why));
+      env.store.database = server->uri(server->freshDatabase(), QStringLiteral("vs_admin"));
+      // The program's own command line, started by a test, uses it too.
+      qputenv("VELLUMSTONE_DATABASE", env.store.database.toUtf8());
+    }
     env.sink = &sink;
     ini = std::make_unique<QSettings>(dir.file(QStringLiteral("Vellumstone.INI")), QSettings::IniFormat);
     env.ini = ini.get();
