@@ -38,6 +38,19 @@ class QuietSink : public MessageSink {
 
 Status refused(const QString& why) { return Status::error(Status::Invalid, why); }
 
+// Restoring puts record files into the folder; where the folder's records
+// are kept on a database server they would lie there unseen.
+Status refuseServerStore(const QString& folder) {
+  StoreConfig config;
+  config.folder = folder;
+  config.database = databaseSetting(folder);
+  if (!usesServer(config)) return Status::ok();
+  return refused(QStringLiteral("the records of %1 are not kept in its files (%2), so restoring record files there "
+                                "would change nothing; restore the backup into a folder of its own and copy its "
+                                "records onto the server with vellumstone-cli migrate")
+                     .arg(QDir::toNativeSeparators(folder), storeDescription(config)));
+}
+
 QString records(qint64 n) { return n == 1 ? QStringLiteral("1 record") : QStringLiteral("%1 records").arg(n); }
 
 QString stamp() {
@@ -272,6 +285,7 @@ Status verifyRestore(const QString& archive, const Target& target, const Progres
   plan->target = target;
   if (!QFileInfo(archive).isFile())
     return Status::error(Status::NotFound, QStringLiteral("there is no file %1").arg(archive));
+  if (const Status s = refuseServerStore(target.folder); !s) return s;
   if (!QDir().mkpath(target.folder))
     return Status::error(Status::IO, QStringLiteral("the folder %1 cannot be made").arg(target.folder));
   plan->staging_ =

@@ -65,7 +65,8 @@ const std::vector<CommandDoc>& commandDocs() {
        "Copies each record file as one committed state (SQLite's online backup) while other programs go on "
        "working, and writes them with the INI file, the PDF files of the scans folder (default the program's) "
        "and a manifest of sizes, SHA-256 digests and record counts. OUT appears only when it is complete; on "
-       "failure nothing is left.",
+       "failure nothing is left. Where the records are kept on a database server, each file's records are copied "
+       "into a fresh record file, read while other stations go on working.",
        false, false},
       {"restore", "restore ARCHIVE [--into DIR] [--replace] [--scans DIR] | restore --undo [--into DIR]",
        "checks a backup whole, then puts it in place",
@@ -74,6 +75,15 @@ const std::vector<CommandDoc>& commandDocs() {
        "nothing changed. Into a folder (default DIR) that holds record files it needs --replace; the files "
        "that were there are kept beside the restored ones and printed. --undo puts back what the last "
        "restore replaced.",
+       false, false},
+      {"migrate", "migrate --to postgresql://HOST/DB?... | migrate --to DIR",
+       "copies every record into an empty PostgreSQL database, or into SQLite files in DIR",
+       "Copies the ten files of the working folder's store (its files, or the database that VELLUMSTONE_DATABASE or "
+       "the [Database] section of Vellumstone.INI names) file by file, in record order with the records' numbers, "
+       "each file in one transaction, while other stations may go on working. A target file that holds records "
+       "refuses the whole copy. Prints the source and the target, then per file the records copied once their count "
+       "and SHA-256 digest were found equal in both stores. The password is never part of the URI: libpq takes it "
+       "from ~/.pgpass, PGPASSWORD or a service file.",
        false, false},
       {"convert", "convert IN OUT", "rich text between .rtf, .html and .txt",
        "The formats are taken from the names' extensions. Tables stay tables; text files get each table "

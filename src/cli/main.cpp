@@ -22,6 +22,7 @@
 #include <QFileInfo>
 
 #include "cli/CliBackup.h"
+#include "cli/CliMigrate.h"
 #include "cli/CliStore.h"
 #include "cli/CliValues.h"
 #include "cli/ExchangeCommands.h"
@@ -131,6 +132,13 @@ int main(int argc, char** argv) {
       return vs::cli::kExitUsage;
     }
     return vs::cli::runBackupCommand(folder, args);
+  }
+  if (vs::cli::isMigrateCommand(cmd)) {
+    if (!QFileInfo(folder).isDir()) {
+      vs::cli::printError(QStringLiteral("no folder %1").arg(folder));
+      return vs::cli::kExitUsage;
+    }
+    return vs::cli::runMigrateCommand(folder, args);
   }
   vs::cli::printError(QStringLiteral("unknown command %1").arg(cmd));
   return usage();

@@ -5,6 +5,7 @@
 #include <QSettings>
 
 #include "data/Backend.h"
+#include "data/Migrate.h"
 
 namespace vs {
 
@@ -118,7 +119,7 @@ Status FileManager::check() {
 }
 
 void FileManager::tellReplaced() {
-  if (!changeHook()) return;
+  if (!changeHook() || !config_.tellChanges) return;
   qint64 generation = 0;
   store_->readGeneration(&generation);
   changeHook()(StoreChange{config_, id_, ChangeKind::Replaced, 0, nullptr, store_->identity(), generation});
@@ -220,6 +221,7 @@ Status FileManager::afterFailure(const Status& s) { return store_->afterFailure(
 
 Status FileManager::backupTo(const QString& target) {
   if (Status s = ensureOpen(); !s) return s;
+  if (usesServer(config_)) return migrate::copyToRecordFile(*this, config_, target);
   return store_->backupTo(target);
 }
 
@@ -242,7 +244,7 @@ Status FileManager::commitTransaction() {
     return Status::error(Status::IO, QStringLiteral("the transaction ended before it was committed; its changes "
                                                     "were undone"));
   const Status s = store_->release();
-  if (s && changeHook()) {
+  if (s && changeHook() && config_.tellChanges) {
     for (const auto& [recno, removed] : pending)
       changeHook()(StoreChange{config_, id_, removed ? ChangeKind::Removed : ChangeKind::Written, recno, nullptr,
                                store_->identity(), store_->generation()});
@@ -261,7 +263,7 @@ Status FileManager::changeCount(quint64* identity, qint64* generation) {
 }
 
 void FileManager::changed(qint64 recno, bool removed) {
-  if (!changeHook()) return;
+  if (!changeHook() || !config_.tellChanges) return;
   if (transaction_) {
     pendingChanges_.push_back({recno, removed});
     return;

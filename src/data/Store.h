@@ -70,6 +70,9 @@ struct StoreConfig {
   // ("postgresql://host/db?sslmode=verify-full"), kFilesDatabase for the
   // SQLite files in folder, or empty for databaseSetting(folder).
   QString database = QString();
+  // Tell the change hook about this context's writes (a copy made for a
+  // backup is nobody's working store, and derived data does not follow it).
+  bool tellChanges = true;
 };
 
 inline constexpr const char* kFilesDatabase = "files";
@@ -228,7 +231,8 @@ class FileManager {
   // The full check of the file (indexes included); repairs as open does.
   Status check();
   // Opens the file as for any use and copies what is committed in it to a
-  // new file at target (FileStore::backupTo).
+  // new SQLite record file at target (FileStore::backupTo; on a server, its
+  // records copied into a fresh file, Migrate.h).
   Status backupTo(const QString& target);
 
  private:
