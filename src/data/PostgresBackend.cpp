@@ -670,6 +670,8 @@ Status PostgresBackend::readGeneration(qint64* generation) {
   return Status::ok();
 }
 
+// A copy of a server's file is made by FileManager::backupTo through its
+// records (Migrate.h), not by the backend.
 Status PostgresBackend::backupTo(const QString&) {
   return Status::error(Status::Invalid, QStringLiteral("a file on a database server is copied by its records"));
 }
