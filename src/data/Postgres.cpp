@@ -88,9 +88,16 @@ Connection::~Connection() { close(); }
 bool Connection::open(const QString& uri, QString* error) {
   close();
   const QByteArray u = uri.toUtf8();
+  // A server that does not answer (a station cut off from the network)
+  // holds the caller at most kConnectTimeout seconds instead of the
+  // system's TCP timeout of minutes. It stands before the URI, so that the
+  // URI's own connect_timeout, and PGCONNECT_TIMEOUT, take its place.
+  const QByteArray timeout =
+      qEnvironmentVariableIsEmpty("PGCONNECT_TIMEOUT") ? QByteArray::number(kConnectTimeout) : QByteArray();
   // Text goes both ways as UTF-8 whatever the client's locale says.
-  const char* keys[] = {"dbname", "client_encoding", "application_name", nullptr};
-  const char* values[] = {u.constData(), "UTF8", "vellumstone", nullptr};
+  const char* keys[] = {"connect_timeout", "dbname", "client_encoding", "application_name", nullptr};
+  const char* values[] = {timeout.isEmpty() ? nullptr : timeout.constData(), u.constData(), "UTF8", "vellumstone",
+                          nullptr};
   conn_ = PQconnectdbParams(keys, values, 1);
   if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
     *error = conn_ ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed() : QStringLiteral("out of memory");

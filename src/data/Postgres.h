@@ -38,6 +38,10 @@ class Result {
   std::shared_ptr<PGresult> r_;
 };
 
+// Seconds a connection attempt waits for a server that does not answer,
+// unless the URI or PGCONNECT_TIMEOUT says otherwise.
+inline constexpr int kConnectTimeout = 10;
+
 class Connection {
  public:
   Connection() = default;
@@ -45,7 +49,8 @@ class Connection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  // Connects (blocking); false with libpq's text in *error.
+  // Connects (blocking, at most kConnectTimeout seconds per server address);
+  // false with libpq's text in *error.
   bool open(const QString& uri, QString* error);
   void close();
   bool isOpen() const { return conn_ != nullptr; }

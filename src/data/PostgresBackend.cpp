@@ -14,6 +14,14 @@
 // the store's busy wait (lock_timeout). Every change counts one in
 // _vs_files and tells the other stations by NOTIFY, which their data
 // version follows.
+//
+// A connection lost at work (the server restarted or stopped, the network
+// broke) is made again at the next operation, without the open algorithm's
+// messages: those are fatal, and a passing outage must not end the program
+// with a form half filled in. A read, or the start of a write, that finds
+// its connection gone makes it again and runs once more (nothing was done
+// yet); while the server stays away each operation fails on its own, the
+// writes with their own messages and the server's or libpq's text.
 #include <QRandomGenerator>
 
 #include "data/Backend.h"
@@ -82,7 +90,11 @@ class PostgresBackend final : public Backend, public sqltext::Dialect {
 
   bool isOpen() const override { return db_.isOpen(); }
   bool readOnly() const override { return readOnly_; }
-  void close() override { closeConnection(); }
+  void close() override {
+    closeConnection();
+    opened_ = false;
+    lost_.clear();
+  }
   Status open(MessageSink& sink, const MessageArgs& args, bool* replaced) override;
   Status check(MessageSink& sink, const MessageArgs& args, bool* replaced) override;
   Status afterFailure(const Status& s) override {
@@ -132,7 +144,24 @@ class PostgresBackend final : public Backend, public sqltext::Dialect {
     held_ = inChange_ = false;
   }
   // A failed statement's Status; a dropped connection is closed.
-  Status failed(const pg::Result& r) { return afterFailure(pg::statusOf(r, db_)); }
+  Status failed(const pg::Result& r) {
+    if (!r.get() && !db_.isOpen())
+      return Status::error(Status::IO, lost_.isEmpty()
+                                           ? QStringLiteral("no connection to the database server")
+                                           : QStringLiteral("no connection to the database server: ") + lost_);
+    return afterFailure(pg::statusOf(r, db_));
+  }
+  // The checks of the open algorithm without its messages; *failure: the
+  // message the first open shows when they fail.
+  Status connect(MsgId* failure);
+  // The connection made again after it was lost; false (lost_ says why)
+  // when the server cannot be reached.
+  bool reconnect();
+  // A statement outside a transaction on a connection that was open: when
+  // the connection turns out lost, it is made again and the statement run
+  // once more.
+  pg::Result query(const QString& sql, const QVariantList& values);
+  bool lost() const { return !db_.isOpen() || db_.broken(); }
   QVariant valueOf(const pg::Result& r, int row, int col, int field) const;
   Status createTable();
   Status createTableLocked();
@@ -142,6 +171,8 @@ class PostgresBackend final : public Backend, public sqltext::Dialect {
   const StoreConfig& config_;
   pg::Connection db_;
   bool readOnly_ = false;
+  bool opened_ = false;  // the open algorithm ran (until close())
+  QString lost_;         // why the connection could not be made again
   bool held_ = false;
   bool inChange_ = false;
   quint64 holdNumber_ = 0;
@@ -231,43 +262,76 @@ Status PostgresBackend::open(MessageSink& sink, const MessageArgs& fileArgs, boo
   *replaced = false;
   if (db_.isOpen() && db_.broken() && !db_.inTransaction()) closeConnection();
   if (db_.isOpen()) return Status::ok();
-  MessageArgs args = fileArgs;
-  auto fatal = [&](MsgId id, const QString& text) {
+  if (opened_) {
+    // Lost at work: the operation fails with its own message when the
+    // connection cannot be made again.
+    reconnect();
+    return Status::ok();
+  }
+  MsgId failure = MsgId::FileAccessError;
+  if (const Status s = connect(&failure); !s) {
+    MessageArgs args = fileArgs;
+    args.errorText = s.text();
+    sink.show(failure, args);
+    return Status::error(Status::IO, s.text());
+  }
+  opened_ = true;
+  lost_.clear();
+  if (readOnly_) sink.show(MsgId::AccessDenied, fileArgs);
+  return Status::ok();
+}
+
+bool PostgresBackend::reconnect() {
+  closeConnection();
+  MsgId failure = MsgId::FileAccessError;
+  const Status s = connect(&failure);
+  lost_ = s ? QString() : s.text();
+  return bool(s);
+}
+
+pg::Result PostgresBackend::query(const QString& sql, const QVariantList& values) {
+  const bool retry = db_.isOpen() && !db_.inTransaction();
+  pg::Result r = db_.run(sql, values);
+  if (!r.ok() && retry && lost() && reconnect()) r = db_.run(sql, values);
+  return r;
+}
+
+Status PostgresBackend::connect(MsgId* failure) {
+  auto refuse = [&](MsgId id, const QString& text) {
     db_.close();
-    args.errorText = text;
-    sink.show(id, args);
+    *failure = id;
     return Status::error(Status::IO, text);
   };
   pg::Target target;
   QString error;
-  if (!pg::parseTarget(config_.database, &target, &error)) return fatal(MsgId::FileAccessError, error);
+  if (!pg::parseTarget(config_.database, &target, &error)) return refuse(MsgId::FileAccessError, error);
   if (target.hasPassword)
-    return fatal(MsgId::FileAccessError,
-                 QStringLiteral("the database connection names a password; keep it in ~/.pgpass, PGPASSWORD or a "
-                                "service file instead"));
-  if (!db_.open(config_.database, &error)) return fatal(MsgId::FileAccessError, error);
+    return refuse(MsgId::FileAccessError,
+                  QStringLiteral("the database connection names a password; keep it in ~/.pgpass, PGPASSWORD or a "
+                                 "service file instead"));
+  if (!db_.open(config_.database, &error)) return refuse(MsgId::FileAccessError, error);
 
   pg::Result r = db_.exec(QStringLiteral("SHOW server_encoding"));
-  if (!r.ok()) return fatal(MsgId::FileAccessError, pg::statusOf(r, db_).text());
+  if (!r.ok()) return refuse(MsgId::FileAccessError, pg::statusOf(r, db_).text());
   if (r.text(0, 0) != QLatin1String("UTF8"))
-    return fatal(
+    return refuse(
         MsgId::FileAccessError,
         QStringLiteral("the database keeps its text as %1; the records need a UTF8 database").arg(r.text(0, 0)));
   r = db_.run(QStringLiteral("SELECT to_regclass(?) IS NOT NULL, to_regclass('_vs_files') IS NOT NULL"), {table()});
-  if (!r.ok()) return fatal(MsgId::FileAccessError, pg::statusOf(r, db_).text());
+  if (!r.ok()) return refuse(MsgId::FileAccessError, pg::statusOf(r, db_).text());
   if (r.text(0, 0) != QLatin1String("t") || r.text(0, 1) != QLatin1String("t")) {
     // A database without the file: it is made, as a missing file is.
-    if (const Status s = createTable(); !s) return fatal(MsgId::FileCreationError, s.text());
+    if (const Status s = createTable(); !s) return refuse(MsgId::FileCreationError, s.text());
   }
   r = db_.run(QStringLiteral("SELECT identity, generation FROM _vs_files WHERE file = ?"), {label()});
   if (!r.ok() || r.rows() == 0) {
     if (r.ok()) {
-      if (const Status s = createTable(); !s) return fatal(MsgId::FileCreationError, s.text());
+      if (const Status s = createTable(); !s) return refuse(MsgId::FileCreationError, s.text());
       r = db_.run(QStringLiteral("SELECT identity, generation FROM _vs_files WHERE file = ?"), {label()});
     }
     if (!r.ok() || r.rows() == 0)
-      return fatal(MsgId::FileAccessError,
-                   r.ok() ? QStringLiteral("the file has no entry in _vs_files") : pg::statusOf(r, db_).text());
+      return refuse(MsgId::FileAccessError,
+                    r.ok() ? QStringLiteral("the file has no entry in _vs_files") : pg::statusOf(r, db_).text());
   }
   identity_ = quint64(r.number(0, 0));
   generation_ = r.number(0, 1);
@@ -279,15 +343,14 @@ Status PostgresBackend::open(MessageSink& sink, const MessageArgs& fileArgs, boo
                              "has_table_privilege(?, 'DELETE') AND has_table_privilege('_vs_files', 'UPDATE') AND "
                              "NOT pg_is_in_recovery()"),
               {table(), table(), table(), table()});
-  if (!r.ok()) return fatal(MsgId::FileAccessError, pg::statusOf(r, db_).text());
+  if (!r.ok()) return refuse(MsgId::FileAccessError, pg::statusOf(r, db_).text());
   if (r.text(0, 0) != QLatin1String("t"))
-    return fatal(MsgId::FileAccessError, QStringLiteral("permission denied for table %1").arg(label()));
+    return refuse(MsgId::FileAccessError, QStringLiteral("permission denied for table %1").arg(label()));
   readOnly_ = r.text(0, 1) != QLatin1String("t");
-  if (readOnly_) sink.show(MsgId::AccessDenied, args);
 
   // Other stations' changes arrive as notifications (dataVersion).
   r = db_.exec(QStringLiteral("LISTEN vellumstone"));
-  if (!r.ok()) return fatal(MsgId::FileAccessError, pg::statusOf(r, db_).text());
+  if (!r.ok()) return refuse(MsgId::FileAccessError, pg::statusOf(r, db_).text());
   ++ownChanges_;  // a new connection: what was read before may be out of date
   return Status::ok();
 }
@@ -434,9 +497,9 @@ Status PostgresBackend::readRecord(qint64 recno, RecordBuffer& into, RecordBuffe
   const FileDef& d = def();
   std::vector<int> all(d.fields.size());
   for (size_t i = 0; i < all.size(); ++i) all[i] = int(i);
-  const pg::Result r = db_.run(QStringLiteral("SELECT ") + sqltext::selectList(*this, all) + QStringLiteral(" FROM ") +
-                                   table() + QStringLiteral(" WHERE ") + rowid() + QStringLiteral(" = ?"),
-                               {recno});
+  const pg::Result r = query(QStringLiteral("SELECT ") + sqltext::selectList(*this, all) + QStringLiteral(" FROM ") +
+                                 table() + QStringLiteral(" WHERE ") + rowid() + QStringLiteral(" = ?"),
+                             {recno});
   if (!r.ok()) return failed(r);
   if (r.rows() == 0) return Status::error(Status::NotFound, QStringLiteral("record not found"));
   for (int i = 0; i < int(d.fields.size()); ++i) {
@@ -451,10 +514,9 @@ Status PostgresBackend::readRecord(qint64 recno, RecordBuffer& into, RecordBuffe
 }
 
 Status PostgresBackend::readFields(qint64 recno, const std::vector<int>& fields, std::vector<QVariant>* values) {
-  const pg::Result r =
-      db_.run(QStringLiteral("SELECT ") + sqltext::selectList(*this, fields) + QStringLiteral(" FROM ") + table() +
-                  QStringLiteral(" WHERE ") + rowid() + QStringLiteral(" = ?"),
-              {recno});
+  const pg::Result r = query(QStringLiteral("SELECT ") + sqltext::selectList(*this, fields) + QStringLiteral(" FROM ") +
+                                 table() + QStringLiteral(" WHERE ") + rowid() + QStringLiteral(" = ?"),
+                             {recno});
   if (!r.ok()) return failed(r);
   if (r.rows() == 0) return Status::error(Status::NotFound, QStringLiteral("record not found"));
   values->clear();
@@ -466,7 +528,7 @@ Status PostgresBackend::findFirst(KeyRef key, const RecordBuffer& values, qint64
   const KeyDef& k = key.def();
   QVariantList params;
   for (const KeyComponent& c : k.components) params.push_back(values.value(c.field));
-  const pg::Result r = db_.run(sqltext::findFirst(*this, k), params);
+  const pg::Result r = query(sqltext::findFirst(*this, k), params);
   if (!r.ok()) return failed(r);
   if (r.rows() == 0) return Status::error(Status::NotFound, QStringLiteral("record not found"));
   *recno = r.number(0, 0);
@@ -477,7 +539,7 @@ Status PostgresBackend::readPage(const PageRequest& req, std::vector<Row>* rows)
   QVariantList params;
   bool backward = false;
   const QString sql = sqltext::page(*this, req, &params, &backward);
-  const pg::Result r = db_.run(sql, params);
+  const pg::Result r = query(sql, params);
   if (!r.ok()) {
     const Status s = failed(r);
     return s.code() == Status::IO && !r.state().startsWith(QLatin1String("08")) && db_.isOpen()
@@ -501,7 +563,7 @@ Status PostgresBackend::recordAt(const SortOrder& order, const Condition* filter
   QVariantList params;
   const QString sql = sqltext::position(*this, order, filter, &params);
   params.push_back(offset < 0 ? 0 : offset);
-  const pg::Result r = db_.run(sql, params);
+  const pg::Result r = query(sql, params);
   if (!r.ok()) return failed(r);
   if (r.rows() == 0) return Status::error(Status::NotFound, QStringLiteral("no record at that position"));
   *recno = r.number(0, 0);
@@ -510,7 +572,7 @@ Status PostgresBackend::recordAt(const SortOrder& order, const Condition* filter
 
 Status PostgresBackend::count(const Condition* filter, qint64* n) {
   QVariantList params;
-  const pg::Result r = db_.run(sqltext::count(*this, filter, &params), params);
+  const pg::Result r = query(sqltext::count(*this, filter, &params), params);
   if (!r.ok()) return failed(r);
   *n = r.number(0, 0);
   return Status::ok();
@@ -531,10 +593,18 @@ Status PostgresBackend::beginWrite(int waitMs) {
     held_ = false;  // it ended without release(): lost
   }
   const int wait = waitMs >= 0 ? waitMs : config_.busyTimeoutMs;
-  pg::Result r = db_.exec(QStringLiteral("BEGIN; SET LOCAL lock_timeout = %1; SELECT pg_advisory_xact_lock(%2, %3)")
-                              .arg(std::max(1, wait))
-                              .arg(kLockClass)
-                              .arg(int(id_)));
+  const QString begin = QStringLiteral("BEGIN; SET LOCAL lock_timeout = %1; SELECT pg_advisory_xact_lock(%2, %3)")
+                            .arg(std::max(1, wait))
+                            .arg(kLockClass)
+                            .arg(int(id_));
+  const bool wasOpen = db_.isOpen();
+  pg::Result r = db_.exec(begin);
+  // A connection the server dropped since the last use (a restart): made
+  // again, the write begins on the new one.
+  if (!r.ok() && wasOpen && lost() && reconnect()) {
+    if (readOnly_) return beginWrite(waitMs);
+    r = db_.exec(begin);
+  }
   if (!r.ok()) {
     const Status s = failed(r);
     if (db_.isOpen()) db_.exec(QStringLiteral("ROLLBACK"));
@@ -664,7 +734,7 @@ qint64 PostgresBackend::dataVersion() {
 
 Status PostgresBackend::readGeneration(qint64* generation) {
   *generation = 0;
-  const pg::Result r = db_.run(QStringLiteral("SELECT generation FROM _vs_files WHERE file = ?"), {label()});
+  const pg::Result r = query(QStringLiteral("SELECT generation FROM _vs_files WHERE file = ?"), {label()});
   if (!r.ok()) return failed(r);
   if (r.rows()) *generation = r.number(0, 0);
   return Status::ok();
