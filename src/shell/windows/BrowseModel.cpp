@@ -346,10 +346,14 @@ void BrowseModel::reread() {
 }
 
 bool BrowseModel::rereadIfStale() {
-  if (file_.dataVersion() == version_) return false;
+  const qint64 now = file_.dataVersion();
+  if (now == version_) return false;
   haveEnds_ = false;
   estimateTotal();
   reread();
+  // The version from before the read: a change committed while it read is
+  // read at the next call, not taken as seen.
+  version_ = now;
   return true;
 }
 
