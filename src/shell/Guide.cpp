@@ -367,6 +367,9 @@ Status writeGuide(const QString& path, std::vector<GuideChapter>* chaptersOut) {
   const platform::ScopedDialogs quiet(&dialogs);
   Environment env;
   env.store.folder = scratch.path();
+  // The pictures are of empty files in the scratch folder, never of the
+  // records on the office's database server.
+  env.store.database = QString::fromLatin1(kFilesDatabase);
   env.sink = &sink;
 
   std::vector<Chapter> chapters;

@@ -327,6 +327,12 @@ CardConfig aboutConfig() {
   };
   for (int i = 0; i < credits.size(); ++i)
     c.texts.push_back(line(credits[i], {10, 102 + i * 10, 300, 10}, FontConfig{QStringLiteral("Verdana"), 8}, {}));
+  // Where this station's records are: the files of its folder or the
+  // office's database server (never with a password).
+  TextConfig store =
+      line({}, {10, 102 + int(credits.size()) * 10, 300, 20}, FontConfig{QStringLiteral("Verdana"), 8}, {});
+  store.compute = [](Context& ctx) { return storeDescription(ctx.store().config()); };
+  c.texts.push_back(store);
   c.pictures = {{QStringLiteral(":/images/about-cross.svg"), {244, 12, 60, 74}}};
   c.close = button(QStringLiteral("&Close"), QStringLiteral("Click to close \nthis window"),
                    QStringLiteral(":/icons/waclose.svg"), {130, 190, 60, 16});

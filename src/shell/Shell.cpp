@@ -97,6 +97,9 @@ int runProgram(int argc, char** argv) {
   // 3. The store of the first context.
   Environment env;
   env.store.folder = folder;
+  // Which store, read once: every window of this run works on the same one,
+  // also when Vellumstone.INI is edited meanwhile (About names it).
+  env.store.database = databaseSetting(folder);
   // Files are checked in full while the user works, not before the first list shows.
   env.store.backgroundCheck = true;
   env.sink = &sink;

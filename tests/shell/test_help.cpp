@@ -245,6 +245,10 @@ class TestHelp : public QObject {
       QCOMPARE(name->font().pointSize(), 12);
       QVERIFY(name->font().bold() && name->font().underline());
       QCOMPARE(name->palette().color(QPalette::WindowText), QColor(0, 0, 160));
+      QStringList texts;
+      for (QLabel* l : labels(about)) texts << l->text();
+      QVERIFY2(texts.contains(QStringLiteral("Records: the files in ") + QDir::toNativeSeparators(f->dir.path())),
+               qPrintable(texts.join('\n')));
       QTest::mousePress(name, Qt::LeftButton, {}, name->rect().center());
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       QVERIFY(about);
