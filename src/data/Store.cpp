@@ -51,8 +51,8 @@ QString databaseSetting(const QString& folder) {
 }
 
 bool usesServer(const StoreConfig& config) {
-  return config.database.startsWith(QLatin1String("postgresql://")) ||
-         config.database.startsWith(QLatin1String("postgres://"));
+  const QString d = config.database.trimmed();
+  return !d.isEmpty() && d.compare(QLatin1String(kFilesDatabase), Qt::CaseInsensitive) != 0;
 }
 
 QString storeDescription(const StoreConfig& config) {

@@ -80,7 +80,10 @@ inline constexpr const char* kFilesDatabase = "files";
 // the Connection of the [Database] section of the folder's Vellumstone.INI,
 // else kFilesDatabase.
 QString databaseSetting(const QString& folder);
-// The records are on a database server (config.database is a URI).
+// The records are on a database server: config.database is a connection
+// (a URI or libpq's "host=... dbname=..."), anything but kFilesDatabase (in
+// any case). A mistyped setting is thus refused with libpq's message when
+// the files open, never taken silently for the files of the folder.
 bool usesServer(const StoreConfig& config);
 // What the program tells the user about the store in use: "Records: the
 // files in /x" or "Records: database db on host (PostgreSQL)"; never a

@@ -393,6 +393,32 @@ class TestPgStations : public QObject {
                        .arg(where == QLatin1String("ini") ? db_ : other));
   }
 
+  // A mistyped connection is refused when the files open, never taken for
+  // the folder's files; libpq's keyword form works as a URI does.
+  void connectionIsTakenAsWritten() {
+    const QString ini = dir_->file(QStringLiteral("Vellumstone.INI"));
+    QSettings(ini, QSettings::IniFormat).setValue(QStringLiteral("Database/Connection"), "postgresq:///" + db_);
+    test::ScriptedSink sink;
+    {
+      StoreContext ctx(StoreConfig{dir_->path(), QString(), 2000}, sink);
+      QVERIFY(!ctx.file(FileId::PNotas).ensureOpen());
+    }
+    QCOMPARE(sink.titles(), QStringList{QStringLiteral("File Access Error")});
+    QVERIFY(!QFileInfo::exists(dir_->file(QStringLiteral("PNotas.db"))));
+    sink.clear();
+
+    QSettings(ini, QSettings::IniFormat)
+        .setValue(
+            QStringLiteral("Database/Connection"),
+            QStringLiteral("host=%1 port=%2 dbname=%3 user=vs_admin").arg(pg_->socketDir()).arg(pg_->port()).arg(db_));
+    StoreContext ctx(StoreConfig{dir_->path(), QString(), 2000}, sink);
+    QVERIFY(addNote(ctx.file(FileId::PNotas), QStringLiteral("Romans"), QStringLiteral("8:28")));
+    QCOMPARE(sink.titles(), QStringList());
+    QCOMPARE(pg_->scalar(db_, QStringLiteral("SELECT \"Book\" FROM \"PNotas\"")), QStringLiteral("Romans"));
+    QCOMPARE(storeDescription(ctx.config()),
+             QStringLiteral("Records: database %1 on this computer (PostgreSQL)").arg(db_));
+  }
+
   // What the program says of the store never shows a password.
   void descriptionNamesNoPassword_data() {
     QTest::addColumn<QString>("database");
