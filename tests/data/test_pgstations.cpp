@@ -318,6 +318,33 @@ class TestPgStations : public QObject {
     QCOMPARE(booksIn(admin), (QStringList{"Romans", "Job"}));
   }
 
+  // The rights the README gives a user, once the tables are made: every
+  // file opens for writing and takes a new record, without a message.
+  void readmeRightsAreEnoughToWork() {
+    {
+      test::ScriptedSink sink;
+      StoreContext ctx(serverConfig(dir_->path(), uri()), sink);
+      for (const FileDef& d : dictionary()) QVERIFY(ctx.file(d.id).ensureOpen());
+    }
+    QString error;
+    QVERIFY2(
+        pg_->exec(db_,
+                  QStringLiteral("GRANT USAGE ON SCHEMA public TO vs_clerk;"
+                                 "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO vs_clerk;"),
+                  &error),
+        qPrintable(error));
+    const Password password("clerk-pw");
+    test::ScriptedSink sink;
+    StoreContext ctx(serverConfig(dir_->path(), uri(QStringLiteral("vs_clerk"))), sink);
+    for (const FileDef& d : dictionary()) {
+      FileManager& f = ctx.file(d.id);
+      f.record().clear();
+      QVERIFY2(f.insert(), d.label);
+      QVERIFY(!f.isReadOnly());
+    }
+    QCOMPARE(sink.titles(), QStringList());
+  }
+
   // Another station holding the file's lock: a change waits the busy wait,
   // then ends with "Transaction cancelled", and works once it is let go.
   void lockHeldElsewhereCancelsTheChange() {
