@@ -247,8 +247,11 @@ class TestHelp : public QObject {
       QCOMPARE(name->palette().color(QPalette::WindowText), QColor(0, 0, 160));
       QStringList texts;
       for (QLabel* l : labels(about)) texts << l->text();
-      QVERIFY2(texts.contains(QStringLiteral("Records: the files in ") + QDir::toNativeSeparators(f->dir.path())),
-               qPrintable(texts.join('\n')));
+      // The files of the fixture's folder, or its database on a _pg run.
+      const QString store = test::testingOnPostgres()
+                                ? storeDescription(f->other->config())
+                                : QStringLiteral("Records: the files in ") + QDir::toNativeSeparators(f->dir.path());
+      QVERIFY2(texts.contains(store), qPrintable(texts.join('\n')));
       QTest::mousePress(name, Qt::LeftButton, {}, name->rect().center());
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       QVERIFY(about);
