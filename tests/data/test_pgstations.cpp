@@ -186,6 +186,33 @@ class TestPgStations : public QObject {
     QCOMPARE(booksIn(config), (QStringList{"Romans", "Job", "Acts"}));
   }
 
+  // A list whose server went away keeps the page it showed (it is not an
+  // empty file), and reads again once the server is back.
+  void listKeepsItsPageWhileTheServerIsAway() {
+    const StoreConfig config = serverConfig(dir_->path(), uri());
+    test::ScriptedSink sink;
+    StoreContext ctx(config, sink);
+    FileManager& f = ctx.file(FileId::PNotas);
+    f.open();
+    QVERIFY(addNote(f, QStringLiteral("Romans"), QStringLiteral("8:28")));
+    QVERIFY(addNote(f, QStringLiteral("Job"), QStringLiteral("19:25")));
+    BrowseModel list(f);
+    list.setColumns({BrowseColumn{PNO::Verse, QString(), QString()}});
+    list.setOrder({}, std::nullopt);
+    list.setPageSize(10);
+    list.toStart();
+    QCOMPARE(list.rows(), 2);
+    QVERIFY2(pg_->stop(), qPrintable(pg_->lastError()));
+    list.rereadIfStale();
+    list.reread();
+    QCOMPARE(list.rows(), 2);
+    QVERIFY2(pg_->start(), qPrintable(pg_->lastError()));
+    QVERIFY(addNote(f, QStringLiteral("Acts"), QStringLiteral("1:8")));
+    QVERIFY(list.rereadIfStale());
+    QCOMPARE(list.rows(), 3);
+    f.close();
+  }
+
   // A server restarted between two operations: the connection it dropped is
   // made again on the way, and neither a read nor a save notices.
   void serverRestartedBetweenOperations() {

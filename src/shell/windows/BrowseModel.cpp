@@ -337,7 +337,9 @@ void BrowseModel::reread() {
   r.bound = keyOf(rows_.front());
   r.boundRecno = rows_.front().recno;
   std::vector<Row> after;
-  read(r, &after);
+  // Rows that cannot be read again (a server gone away) are not shown as an
+  // empty file: the page stays as it was read last.
+  if (!read(r, &after)) return;
   const qint64 pos = position_;
   fillAround(std::move(after), 0, 0);
   if (!after.empty() || !rows_.empty()) position_ = std::min(pos, std::max<qint64>(0, total_ - rows()));
