@@ -22,6 +22,8 @@
 // its connection gone makes it again and runs once more (nothing was done
 // yet); while the server stays away each operation fails on its own, the
 // writes with their own messages and the server's or libpq's text.
+#include <QHash>
+#include <QMutex>
 #include <QRandomGenerator>
 
 #include "data/Backend.h"
@@ -54,6 +56,19 @@ const std::pair<QString, QString>& foldTable() {
     return std::make_pair(from, to);
   }();
   return table;
+}
+
+// The commits of this process, by database and file: another window of
+// the program sees a change at once, where the server's notification
+// arrives a moment after the commit.
+QMutex g_commitsMutex;
+QHash<QString, qint64> g_commits;
+
+qint64 processCommits(const QString& key, bool add) {
+  QMutexLocker lock(&g_commitsMutex);
+  qint64& n = g_commits[key];
+  if (add) ++n;
+  return n;
 }
 
 bool inSomeKey(const FileDef& d, int field) {
@@ -166,6 +181,7 @@ class PostgresBackend final : public Backend, public sqltext::Dialect {
   Status createTable();
   Status createTableLocked();
   QString label() const { return QString::fromLatin1(def().label); }
+  QString commitsKey() const { return config_.database + u'\n' + label(); }
 
   FileId id_;
   const StoreConfig& config_;
@@ -643,6 +659,7 @@ Status PostgresBackend::commit() {
   if (qstrcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0)
     return Status::error(Status::IO, QStringLiteral("the change failed on the server and was undone"));
   ++ownChanges_;
+  processCommits(commitsKey(), true);
   return Status::ok();
 }
 
@@ -729,7 +746,8 @@ qint64 PostgresBackend::dataVersion() {
     // The server went away: the list reads again (and the next read says so).
     if (db_.broken()) closeConnection();
   }
-  return (othersChanges_ << 20) + ownChanges_;
+  // Each part only grows, so the sum moves whenever one of them does.
+  return othersChanges_ + ownChanges_ + processCommits(commitsKey(), false);
 }
 
 Status PostgresBackend::readGeneration(qint64* generation) {

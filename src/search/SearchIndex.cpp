@@ -539,7 +539,8 @@ class Fts5Index : public SearchIndex {
   Status catchUpFile(FileId file) {
     quint64 identity = 0;
     qint64 generation = 0;
-    const bool exists = QFileInfo::exists(recordPath(file));
+    // On a server every file is there (a missing table is made as it opens).
+    const bool exists = usesServer(records_.config()) || QFileInfo::exists(recordPath(file));
     FileManager& fm = records_.file(file);
     qint64 version = -1;
     if (exists) {

@@ -18,6 +18,7 @@
 #include "cli/CliRunner.h"
 #include "data/Fields.h"
 #include "data/Store.h"
+#include "search/SearchIndex.h"
 #include "shell/windows/BrowseModel.h"
 #include "support/PgServer.h"
 #include "support/Scripted.h"
@@ -211,6 +212,31 @@ class TestPgStations : public QObject {
     QVERIFY(list.rereadIfStale());
     QCOMPARE(list.rows(), 3);
     f.close();
+  }
+
+  // Each station keeps its own search index; it finds what another station
+  // wrote on the server.
+  void searchFindsOtherStationsRecords() {
+    test::TempWorkdir other;
+    const StoreConfig mine = serverConfig(dir_->path(), uri()), theirs = serverConfig(other.path(), uri());
+    test::ScriptedSink sink;
+    StoreContext station(theirs, sink);
+    FileManager& f = station.file(FileId::PNotas);
+    auto note = [&](const char* book, const char* text) {
+      QVERIFY(f.prime());
+      f.record().set(PNO::Book, QString::fromLatin1(book));
+      f.record().setRaw(PNO::Notes.index, QString::fromLatin1(text));
+      QVERIFY(f.insert());
+    };
+    note("Romans", "grace abounding");
+    std::vector<search::Hit> hits;
+    QVERIFY(search::indexFor(mine, &sink)->search(QStringLiteral("grace"), 10, &hits));
+    QCOMPARE(hits.size(), size_t(1));
+    note("Ephesians", "saved by grace");
+    QVERIFY(search::indexFor(mine, &sink)->search(QStringLiteral("grace"), 10, &hits));
+    QCOMPARE(hits.size(), size_t(2));
+    QVERIFY(sink.shown.isEmpty());
+    search::closeIndexes();
   }
 
   // A server restarted between two operations: the connection it dropped is
