@@ -88,7 +88,8 @@ bool mustCloseWindows(QWidget* frame, const QString& title, bool windowsOpen) {
 
 // What the record files and scanned documents are now, from their sizes and
 // times, one line a file ("name size seconds.nanoseconds", "name -" when
-// there is none; a log's size alone): a change to any of them changes it.
+// there is none; a log's size alone; on a server each file's change count):
+// a change to any of them changes it.
 QStringList fingerprint(const Environment& env) {
   QStringList lines;
   auto add = [&](const QString& path) {
@@ -104,14 +105,32 @@ QStringList fingerprint(const Environment& env) {
                  .arg(qint64(st.st_mtim.tv_sec))
                  .arg(qint64(st.st_mtim.tv_nsec));
   };
-  for (const FileDef& d : dictionary()) {
-    const QString path = QDir(env.store.folder).filePath(recordFileName(d.id));
-    add(path);
-    // A log's size only: the program makes it anew whenever it opens the
-    // file, and a change either grows it or has been folded into the file
-    // (whose time then moves on).
-    const QFileInfo wal(path + QStringLiteral("-wal"));
-    lines << wal.fileName() + QLatin1Char(' ') + QString::number(wal.exists() ? wal.size() : 0);
+  StoreConfig store = env.store;
+  if (store.database.isEmpty()) store.database = databaseSetting(store.folder);
+  if (usesServer(store)) {
+    // A server's files have no size or time here: their identities and
+    // change counts move with every change, whichever station made it.
+    StoreContext ctx(store, *env.sink);
+    for (const FileDef& d : dictionary()) {
+      FileManager& f = ctx.file(d.id);
+      f.open();
+      quint64 identity = 0;
+      qint64 generation = 0;
+      lines << QString::fromLatin1(d.label) + (f.changeCount(&identity, &generation)
+                                                   ? QStringLiteral(" %1 %2").arg(identity).arg(generation)
+                                                   : QStringLiteral(" -"));
+      f.close();
+    }
+  } else {
+    for (const FileDef& d : dictionary()) {
+      const QString path = QDir(env.store.folder).filePath(recordFileName(d.id));
+      add(path);
+      // A log's size only: the program makes it anew whenever it opens the
+      // file, and a change either grows it or has been folded into the file
+      // (whose time then moves on).
+      const QFileInfo wal(path + QStringLiteral("-wal"));
+      lines << wal.fileName() + QLatin1Char(' ') + QString::number(wal.exists() ? wal.size() : 0);
+    }
   }
   const QDir dir(scans());
   for (const QString& name : dir.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name)) add(dir.filePath(name));

@@ -21,6 +21,7 @@
 #include "shell/Frame.h"
 #include "shell/Shell.h"
 #include "shell/windows/Context.h"
+#include "support/PgServer.h"
 #include "support/Scripted.h"
 
 using namespace vs;
@@ -99,7 +100,17 @@ class TestBackupMenu : public QObject {
     env_->store.folder = dir_->path();
     env_->sink = sink_.get();
     env_->ini = ini_.get();
+    if (test::testingOnPostgres()) {
+      // The records on a server (every store context of the test follows
+      // the setting); a restore there is refused, so only backups are tried.
+      QString why;
+      test::PgServer* server = test::PgServer::instance(&why);
+      QVERIFY2(server, qPrintable(why));
+      qputenv("VELLUMSTONE_DATABASE", server->uri(server->freshDatabase(), QStringLiteral("vs_admin")).toUtf8());
+    }
   }
+  // Restores are tried on the files only.
+  static bool onServer() { return test::testingOnPostgres(); }
   void cleanup() {
     frame_.reset();
     ini_.reset();
@@ -118,6 +129,7 @@ class TestBackupMenu : public QObject {
              qPrintable(dialogs.shown.last().text));
     // The name gets its kind; the archive restores into an empty folder.
     QVERIFY(QFileInfo::exists(out + QStringLiteral(".tar.gz")));
+    if (onServer()) qunsetenv("VELLUMSTONE_DATABASE");  // the copy goes into files of a folder of its own
     backup::Target t;
     t.folder = other_->path() + QStringLiteral("/empty");
     backup::RestorePlan plan;
@@ -127,6 +139,7 @@ class TestBackupMenu : public QObject {
   }
 
   void restoreAsksWithCountsThenUndoes() {
+    if (onServer()) QSKIP("a restore into a server store is refused (test_migrate)");
     addNote(dir_->path(), QStringLiteral("Romans"));
     addNote(dir_->path(), QStringLiteral("Jude"));
     const QString archive = otherBackup();
@@ -162,6 +175,7 @@ class TestBackupMenu : public QObject {
   }
 
   void damagedBackupIsRefusedBeforeAnyQuestion() {
+    if (onServer()) QSKIP("a restore into a server store is refused (test_migrate)");
     addNote(dir_->path(), QStringLiteral("Romans"));
     const QString archive = otherBackup();
     QFile f(archive);
@@ -177,6 +191,7 @@ class TestBackupMenu : public QObject {
   }
 
   void openWindowsHoldARestoreOff() {
+    if (onServer()) QSKIP("a restore into a server store is refused (test_migrate)");
     openFrame();
     auto* sub = frame_->area()->addSubWindow(new QWidget);
     sub->show();
