@@ -47,7 +47,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -680,6 +680,39 @@ std::vector<Bound> pageBounds(qint64 n) {
   return bounds;
 }
 
+// The store's pages after and before each bound hold the records a bare
+// row comparison gives, in the same order (what is timed is right).
+bool pagesAgree(FileManager& f, qint64 n, const std::vector<Bound>& bounds) {
+  Bare b(Server::instance().uri(databaseFor(n)));
+  if (!b.c) return false;
+  for (const bool after : {true, false}) {
+    const char* sql = after ? "SELECT \"RecNumber\" FROM \"PNotas\" WHERE (\"k_Book\", \"RecNumber\") > (vs_fold($1), "
+                              "$2) ORDER BY \"k_Book\", \"RecNumber\" LIMIT 30"
+                            : "SELECT \"RecNumber\" FROM \"PNotas\" WHERE (\"k_Book\", \"RecNumber\") < (vs_fold($1), "
+                              "$2) ORDER BY \"k_Book\" DESC, \"RecNumber\" DESC LIMIT 30";
+    for (const Bound& at : bounds) {
+      PageRequest req;
+      req.order = keyOrder(PNO::KeyBoek);
+      req.from = after ? PageRequest::From::After : PageRequest::From::Before;
+      req.bound = {at.book};
+      req.boundRecno = at.recno;
+      std::vector<Row> rows;
+      if (!f.readPage(req, &rows)) return false;
+      const QByteArray book = at.book.toUtf8(), recno = QByteArray::number(at.recno);
+      const char* values[] = {book.constData(), recno.constData()};
+      PGresult* r = PQexecParams(b.c, sql, 2, nullptr, values, nullptr, nullptr, 0);
+      std::vector<qint64> expected;
+      for (int i = 0; i < PQntuples(r); ++i) expected.push_back(QByteArray(PQgetvalue(r, i, 0)).toLongLong());
+      PQclear(r);
+      if (!after) std::reverse(expected.begin(), expected.end());
+      if (expected.size() != rows.size()) return false;
+      for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].recno != expected[i]) return false;
+    }
+  }
+  return true;
+}
+
 void BM_Page_Store(benchmark::State& state) {
   if (!ready(state)) return;
   const std::vector<Bound> bounds = pageBounds(state.range(0));
@@ -688,6 +721,10 @@ void BM_Page_Store(benchmark::State& state) {
   StoreContext ctx(config, sink);
   FileManager& f = ctx.file(FileId::PNotas);
   f.open();
+  if (!pagesAgree(f, state.range(0), bounds)) {
+    state.SkipWithError("the store's pages differ from the bare keyset's");
+    return;
+  }
   PageRequest req;
   req.order = keyOrder(PNO::KeyBoek);
   req.from = PageRequest::From::After;
