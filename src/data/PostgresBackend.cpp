@@ -102,6 +102,7 @@ class PostgresBackend final : public Backend, public sqltext::Dialect {
     return rec >= 0 ? column(rec) : QStringLiteral("vs_rowid");
   }
   Condition condition(const Condition& c) const override;
+  bool rowComparison() const override { return true; }
 
   bool isOpen() const override { return db_.isOpen(); }
   bool readOnly() const override { return readOnly_; }
@@ -609,10 +610,21 @@ Status PostgresBackend::beginWrite(int waitMs) {
     held_ = false;  // it ended without release(): lost
   }
   const int wait = waitMs >= 0 ? waitMs : config_.busyTimeoutMs;
-  const QString begin = QStringLiteral("BEGIN; SET LOCAL lock_timeout = %1; SELECT pg_advisory_xact_lock(%2, %3)")
-                            .arg(std::max(1, wait))
-                            .arg(kLockClass)
-                            .arg(int(id_));
+  // One message to the server: the transaction, the file's lock, and the
+  // change counted and told to the other stations when it commits. (The
+  // label is the dictionary's, quoted as a literal.)
+  const QString file = u'\'' + QString(label()).replace(u'\'', QStringLiteral("''")) + u'\'';
+  const QString begin =
+      QStringLiteral(
+          "BEGIN; SET LOCAL lock_timeout = %1; SELECT pg_advisory_xact_lock(%2, %3); "
+          "WITH g AS (UPDATE _vs_files SET generation = (((generation >> %4) + 1) << %4) | %5 "
+          "WHERE file = %6 RETURNING generation) SELECT generation, pg_notify('vellumstone', %6) FROM g")
+          .arg(std::max(1, wait))
+          .arg(kLockClass)
+          .arg(int(id_))
+          .arg(kChangeCountShift)
+          .arg(qint64(QRandomGenerator::global()->bounded(1 << kChangeCountShift)))
+          .arg(file);
   const bool wasOpen = db_.isOpen();
   pg::Result r = db_.exec(begin);
   // A connection the server dropped since the last use (a restart): made
@@ -621,24 +633,13 @@ Status PostgresBackend::beginWrite(int waitMs) {
     if (readOnly_) return beginWrite(waitMs);
     r = db_.exec(begin);
   }
-  if (!r.ok()) {
-    const Status s = failed(r);
-    if (db_.isOpen()) db_.exec(QStringLiteral("ROLLBACK"));
-    return s.code() == Status::Busy ? Status::error(Status::Busy, QStringLiteral("the file is being changed by "
-                                                                                 "another station"))
-                                    : s;
-  }
-  // Counts the change and tells the other stations when it commits.
-  r = db_.run(QStringLiteral("WITH g AS (UPDATE _vs_files SET generation = (((generation >> %1) + 1) << %1) | "
-                             "?::bigint WHERE file = ? RETURNING generation) "
-                             "SELECT generation, pg_notify('vellumstone', ?) FROM g")
-                  .arg(kChangeCountShift),
-              {qint64(QRandomGenerator::global()->bounded(1 << kChangeCountShift)), label(), label()});
   if (!r.ok() || r.rows() == 0) {
     const Status s =
         r.ok() ? Status::error(Status::IO, QStringLiteral("the file's change count is missing")) : failed(r);
     if (db_.isOpen()) db_.exec(QStringLiteral("ROLLBACK"));
-    return s;
+    return s.code() == Status::Busy ? Status::error(Status::Busy, QStringLiteral("the file is being changed by "
+                                                                                 "another station"))
+                                    : s;
   }
   generation_ = r.number(0, 0);
   return Status::ok();

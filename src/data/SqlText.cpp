@@ -14,15 +14,28 @@ struct Term {
 // For forward the rows that come after the bound in the order (inclusive
 // when inclusive), else those before it. values: for a prefix of terms.
 void seekCondition(const std::vector<Term>& terms, const std::vector<QVariant>& values, bool forward, bool inclusive,
-                   QString* sql, QVariantList* params) {
+                   bool rowComparison, QString* sql, QVariantList* params) {
   const size_t n = values.size();
   if (n == 0) return;
-  // The first term as a range (so an index can serve it) ...
   auto op = [&](size_t i, bool strict) {
     const bool greater = (forward != terms[i].descending);  // ascending+forward -> greater
     if (strict) return greater ? QStringLiteral(" > ") : QStringLiteral(" < ");
     return greater ? QStringLiteral(" >= ") : QStringLiteral(" <= ");
   };
+  bool oneWay = rowComparison && n > 1;
+  for (size_t i = 1; oneWay && i < n; ++i) oneWay = terms[i].descending == terms[0].descending;
+  if (oneWay) {
+    QString left, right;
+    for (size_t i = 0; i < n; ++i) {
+      left += (i ? QStringLiteral(", ") : QString()) + terms[i].column;
+      right += (i ? QStringLiteral(", ") : QString()) + terms[i].param;
+      params->push_back(values[i]);
+    }
+    *sql = QStringLiteral("((") + left + QStringLiteral(")") + op(0, !inclusive) + QStringLiteral("(") + right +
+           QStringLiteral("))");
+    return;
+  }
+  // The first term as a range (so an index can serve it) ...
   QString s = QStringLiteral("(") + terms[0].column + op(0, n == 1 && !inclusive) + terms[0].param;
   params->push_back(values[0]);
   if (n > 1) {
@@ -82,9 +95,9 @@ QString page(const Dialect& d, const PageRequest& req, QVariantList* params, boo
     if (req.from == From::AtOrBefore && !fullBound) {
       // Locator on a prefix, read backward: everything at or before the
       // prefix values, the rows equal to them included.
-      seekCondition(seekTerms, seekValues, false, true, &seek, params);
+      seekCondition(seekTerms, seekValues, false, true, d.rowComparison(), &seek, params);
     } else {
-      seekCondition(seekTerms, seekValues, !*backward, inclusive, &seek, params);
+      seekCondition(seekTerms, seekValues, !*backward, inclusive, d.rowComparison(), &seek, params);
     }
     if (!seek.isEmpty()) where += (where.isEmpty() ? QString() : QStringLiteral(" AND ")) + seek;
   }

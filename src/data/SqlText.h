@@ -29,6 +29,11 @@ class Dialect {
   virtual QString rowid() const = 0;
   // A condition (FilterExpression's SQL) as the backend runs it.
   virtual Condition condition(const Condition& c) const { return c; }
+  // The rows after a bound in an order whose terms all run one way are
+  // asked for as one row comparison, "(a, b) > (?, ?)", which the server
+  // seeks in the key's index (the spelled-out OR form is only a filter
+  // after the first term's range there).
+  virtual bool rowComparison() const { return false; }
 };
 
 // rowid first, then the fields.
