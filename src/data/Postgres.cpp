@@ -54,6 +54,18 @@ QByteArray valueText(const QVariant& v, bool* null) {
   }
 }
 
+// The values as text for libpq, nullptr for NULL; *texts holds them.
+std::vector<const char*> valuePointers(const QVariantList& values, std::vector<QByteArray>* texts) {
+  texts->assign(size_t(values.size()), QByteArray());
+  std::vector<const char*> pointers(size_t(values.size()));
+  for (int i = 0; i < values.size(); ++i) {
+    bool null = false;
+    (*texts)[size_t(i)] = valueText(values[i], &null);
+    pointers[size_t(i)] = null ? nullptr : (*texts)[size_t(i)].constData();
+  }
+  return pointers;
+}
+
 }  // namespace
 
 bool Result::ok() const {
@@ -138,15 +150,20 @@ Result Connection::run(const QString& sql, const QVariantList& values) {
     if (!r.ok()) return r;
     it = prepared_.emplace(sql, name).first;
   }
-  std::vector<QByteArray> texts(size_t(values.size()));
-  std::vector<const char*> pointers(size_t(values.size()));
-  for (int i = 0; i < values.size(); ++i) {
-    bool null = false;
-    texts[size_t(i)] = valueText(values[i], &null);
-    pointers[size_t(i)] = null ? nullptr : texts[size_t(i)].constData();
-  }
+  std::vector<QByteArray> texts;
+  const std::vector<const char*> pointers = valuePointers(values, &texts);
   return Result(
       PQexecPrepared(conn_, it->second.constData(), int(values.size()), pointers.data(), nullptr, nullptr, 0));
+}
+
+Result Connection::once(const QString& sql, const QVariantList& values) {
+  if (!conn_) return Result();
+  int count = 0;
+  const QByteArray text = numbered(sql, &count);
+  std::vector<QByteArray> texts;
+  const std::vector<const char*> pointers = valuePointers(values, &texts);
+  return Result(
+      PQexecParams(conn_, text.constData(), int(values.size()), nullptr, pointers.data(), nullptr, nullptr, 0));
 }
 
 QString Connection::errorText() const {

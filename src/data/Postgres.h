@@ -64,6 +64,9 @@ class Connection {
   Result exec(const QString& sql);
   // One statement with "?" values, prepared once and kept.
   Result run(const QString& sql, const QVariantList& values);
+  // The same for a statement run once on a connection (the open's
+  // questions): sent with its values in one round trip, not kept.
+  Result once(const QString& sql, const QVariantList& values);
   QString errorText() const;
   int backendPid() const { return conn_ ? PQbackendPID(conn_) : 0; }
   // The notifications received since the last call, their payloads, from

@@ -334,17 +334,17 @@ Status PostgresBackend::connect(MsgId* failure) {
     return refuse(
         MsgId::FileAccessError,
         QStringLiteral("the database keeps its text as %1; the records need a UTF8 database").arg(r.text(0, 0)));
-  r = db_.run(QStringLiteral("SELECT to_regclass(?) IS NOT NULL, to_regclass('_vs_files') IS NOT NULL"), {table()});
+  r = db_.once(QStringLiteral("SELECT to_regclass(?) IS NOT NULL, to_regclass('_vs_files') IS NOT NULL"), {table()});
   if (!r.ok()) return refuse(MsgId::FileAccessError, pg::statusOf(r, db_).text());
   if (r.text(0, 0) != QLatin1String("t") || r.text(0, 1) != QLatin1String("t")) {
     // A database without the file: it is made, as a missing file is.
     if (const Status s = createTable(); !s) return refuse(MsgId::FileCreationError, s.text());
   }
-  r = db_.run(QStringLiteral("SELECT identity, generation FROM _vs_files WHERE file = ?"), {label()});
+  r = db_.once(QStringLiteral("SELECT identity, generation FROM _vs_files WHERE file = ?"), {label()});
   if (!r.ok() || r.rows() == 0) {
     if (r.ok()) {
       if (const Status s = createTable(); !s) return refuse(MsgId::FileCreationError, s.text());
-      r = db_.run(QStringLiteral("SELECT identity, generation FROM _vs_files WHERE file = ?"), {label()});
+      r = db_.once(QStringLiteral("SELECT identity, generation FROM _vs_files WHERE file = ?"), {label()});
     }
     if (!r.ok() || r.rows() == 0)
       return refuse(MsgId::FileAccessError,
@@ -355,11 +355,11 @@ Status PostgresBackend::connect(MsgId* failure) {
 
   // A role without the right to change the file, or a server that only
   // reads, opens it for reading, as a read-only file is.
-  r = db_.run(QStringLiteral("SELECT has_table_privilege(?, 'SELECT'), "
-                             "has_table_privilege(?, 'INSERT') AND has_table_privilege(?, 'UPDATE') AND "
-                             "has_table_privilege(?, 'DELETE') AND has_table_privilege('_vs_files', 'UPDATE') AND "
-                             "NOT pg_is_in_recovery()"),
-              {table(), table(), table(), table()});
+  r = db_.once(QStringLiteral("SELECT has_table_privilege(?, 'SELECT'), "
+                              "has_table_privilege(?, 'INSERT') AND has_table_privilege(?, 'UPDATE') AND "
+                              "has_table_privilege(?, 'DELETE') AND has_table_privilege('_vs_files', 'UPDATE') AND "
+                              "NOT pg_is_in_recovery()"),
+               {table(), table(), table(), table()});
   if (!r.ok()) return refuse(MsgId::FileAccessError, pg::statusOf(r, db_).text());
   if (r.text(0, 0) != QLatin1String("t"))
     return refuse(MsgId::FileAccessError, QStringLiteral("permission denied for table %1").arg(label()));
