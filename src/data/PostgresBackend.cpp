@@ -366,8 +366,10 @@ Status PostgresBackend::connect(MsgId* failure) {
   readOnly_ = r.text(0, 1) != QLatin1String("t");
 
   // Other stations' changes arrive as notifications (dataVersion).
+  // A standby cannot listen: there the lists see this program's own changes
+  // only (it opened read-only above).
   r = db_.exec(QStringLiteral("LISTEN vellumstone"));
-  if (!r.ok()) return refuse(MsgId::FileAccessError, pg::statusOf(r, db_).text());
+  if (!r.ok() && !readOnly_) return refuse(MsgId::FileAccessError, pg::statusOf(r, db_).text());
   ++ownChanges_;  // a new connection: what was read before may be out of date
   return Status::ok();
 }
