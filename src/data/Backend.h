@@ -30,6 +30,7 @@ namespace vs {
 class Backend {
  public:
   virtual ~Backend() = default;
+  virtual FileId file() const = 0;
 
   virtual bool isOpen() const = 0;
   virtual bool readOnly() const = 0;
@@ -64,6 +65,12 @@ class Backend {
   virtual void rollback() = 0;
   // The highest record number (0 for none). A failure to read comes back as is.
   virtual Status highestNumber(qint64* number) = 0;
+  // Highest + 1, added at once: the record (values in field order, its
+  // number filled in) or, without values, the number alone; *number gets
+  // it. NotFound when the highest number could not be read; IO when no
+  // number up to limit is left. By default highestNumber() and then
+  // addRecord() or addNumber(); a server does it in one statement.
+  virtual Status addNext(const QVariantList* values, qint64 limit, qint64* number);
   // A record with only its number.
   virtual Status addNumber(qint64 number) = 0;
   // A whole record, values in field order; *rowid its storage identity.

@@ -104,6 +104,7 @@ class PostgresBackend final : public Backend, public sqltext::Dialect {
   Condition condition(const Condition& c) const override;
   bool rowComparison() const override { return true; }
 
+  FileId file() const override { return id_; }
   bool isOpen() const override { return db_.isOpen(); }
   bool readOnly() const override { return readOnly_; }
   void close() override {
@@ -131,6 +132,7 @@ class PostgresBackend final : public Backend, public sqltext::Dialect {
   Status commit() override;
   void rollback() override;
   Status highestNumber(qint64* number) override;
+  Status addNext(const QVariantList* values, qint64 limit, qint64* number) override;
   Status addNumber(qint64 number) override;
   Status addRecord(const QVariantList& values, qint64* rowid) override;
   Status writeFields(qint64 rowid, const std::vector<int>& fields, const QVariantList& values) override;
@@ -694,6 +696,40 @@ Status PostgresBackend::highestNumber(qint64* number) {
   const pg::Result r = db_.run(QStringLiteral("SELECT max(") + column(rec) + QStringLiteral(") FROM ") + table(), {});
   if (!r.ok()) return failed(r);
   if (r.rows() && !r.isNull(0, 0)) *number = r.number(0, 0);
+  return Status::ok();
+}
+
+Status PostgresBackend::addNext(const QVariantList* values, qint64 limit, qint64* number) {
+  // One statement: the highest number read and the next one added (the
+  // file's lock, held since beginWrite, keeps other stations out between).
+  const FileDef& d = def();
+  const int rec = d.recordNumberField();
+  QString columns, select;
+  QVariantList params;
+  for (int i = 0; i < int(d.fields.size()); ++i) {
+    if (!values && i != rec) continue;
+    columns += (columns.isEmpty() ? QString() : QStringLiteral(", ")) + column(i);
+    select += select.isEmpty() ? QString() : QStringLiteral(", ");
+    if (i == rec) {
+      select += QStringLiteral("n.next");
+      continue;
+    }
+    const FieldDef& f = d.fields[size_t(i)];
+    // Typed, as a value in a SELECT list is not typed by its column.
+    select += f.isText()                  ? QStringLiteral("?::text")
+              : f.type == FieldType::Real ? QStringLiteral("?::double precision")
+                                          : QStringLiteral("?::bigint");
+    params.push_back((*values)[i]);
+  }
+  params.push_back(limit);
+  const pg::Result r = db_.run(
+      QStringLiteral("INSERT INTO ") + table() + QStringLiteral(" (") + columns + QStringLiteral(") SELECT ") + select +
+          QStringLiteral(" FROM (SELECT coalesce(max(") + column(rec) + QStringLiteral("), 0) + 1 AS next FROM ") +
+          table() + QStringLiteral(") n WHERE n.next <= ? RETURNING ") + column(rec),
+      params);
+  if (!r.ok()) return failed(r);
+  if (r.rows() == 0) return Status::error(Status::IO, QStringLiteral("no record number is left"));
+  *number = r.number(0, 0);
   return Status::ok();
 }
 

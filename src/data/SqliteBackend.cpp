@@ -146,6 +146,7 @@ class SqliteBackend final : public Backend, public sqltext::Dialect {
   QString column(int field) const override { return store_->column(field); }
   QString rowid() const override { return store_->rowid(); }
 
+  FileId file() const override { return id_; }
   bool isOpen() const override { return store_->isOpen(); }
   bool readOnly() const override { return store_->readOnly(); }
   void close() override { store_->close(); }

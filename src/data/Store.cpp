@@ -294,32 +294,31 @@ QVariantList columnValues(const RecordBuffer& r) {
 
 }  // namespace
 
+Status Backend::addNext(const QVariantList* values, qint64 limit, qint64* number) {
+  qint64 highest = 0;
+  if (const Status rs = highestNumber(&highest); !rs)
+    return Status::error(Status::NotFound, rs.text());  // reading failed: not an add failure
+  if (highest + 1 > limit) return Status::error(Status::IO, QStringLiteral("no record number is left"));
+  Status s;
+  if (values) {
+    QVariantList record = *values;
+    record[fileDef(file()).recordNumberField()] = highest + 1;
+    qint64 rowid = 0;
+    s = addRecord(record, &rowid);
+  } else {
+    s = addNumber(highest + 1);
+  }
+  if (s) *number = highest + 1;
+  return s;
+}
+
 Status FileManager::numberOnce(qint64* number, const RecordBuffer* whole) {
   const int recField = def().recordNumberField();
   Status s = beginWrite();
   if (!s) return s;
-  qint64 next = 1;
-  {
-    qint64 highest = 0;
-    const Status rs = store_->highestNumber(&highest);
-    if (!rs) {
-      store_->rollback();
-      return Status::error(Status::NotFound, rs.text());  // reading failed: not an add failure
-    }
-    next = highest + 1;
-  }
-  if (next > def().fields[size_t(recField)].maxValue()) {
-    store_->rollback();
-    return Status::error(Status::IO, QStringLiteral("no record number is left"));
-  }
-  if (whole) {
-    QVariantList values = columnValues(*whole);
-    values[recField] = next;
-    qint64 rowid = 0;
-    s = store_->addRecord(values, &rowid);
-  } else {
-    s = store_->addNumber(next);
-  }
+  qint64 next = 0;
+  const QVariantList values = whole ? columnValues(*whole) : QVariantList();
+  s = store_->addNext(whole ? &values : nullptr, def().fields[size_t(recField)].maxValue(), &next);
   if (s) s = store_->commit();
   if (!s) {
     store_->rollback();
