@@ -370,7 +370,8 @@ Status PostgresBackend::connect(MsgId* failure) {
   // Other stations' changes arrive as notifications (dataVersion).
   // A standby cannot listen: there the lists see this program's own changes
   // only (it opened read-only above).
-  r = db_.exec(QStringLiteral("LISTEN vellumstone"));
+  // A channel per file: a connection hears of its own file's changes only.
+  r = db_.exec(QStringLiteral("LISTEN \"vellumstone_%1\"").arg(label()));
   if (!r.ok() && !readOnly_) return refuse(MsgId::FileAccessError, pg::statusOf(r, db_).text());
   ++ownChanges_;  // a new connection: what was read before may be out of date
   return Status::ok();
@@ -622,7 +623,7 @@ Status PostgresBackend::beginWrite(int waitMs) {
       QStringLiteral(
           "BEGIN; SET LOCAL lock_timeout = %1; SELECT pg_advisory_xact_lock(%2, %3); "
           "WITH g AS (UPDATE _vs_files SET generation = (((generation >> %4) + 1) << %4) | %5 "
-          "WHERE file = %6 RETURNING generation) SELECT generation, pg_notify('vellumstone', %6) FROM g")
+          "WHERE file = %6 RETURNING generation) SELECT generation, pg_notify('vellumstone_' || %6, %6) FROM g")
           .arg(std::max(1, wait))
           .arg(kLockClass)
           .arg(int(id_))
