@@ -42,6 +42,19 @@ class Password {
 };
 
 // Adds a note "book verse" through f and says whether the store took it.
+// One value of a query on a server, as text; empty when it fails.
+QString scalarAt(const QString& uri, const QString& sql) {
+  PGconn* c = PQconnectdb(uri.toUtf8().constData());
+  QString value;
+  if (PQstatus(c) == CONNECTION_OK) {
+    PGresult* r = PQexec(c, sql.toUtf8().constData());
+    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0) value = QString::fromUtf8(PQgetvalue(r, 0, 0));
+    PQclear(r);
+  }
+  PQfinish(c);
+  return value;
+}
+
 bool addNote(FileManager& f, const QString& book, const QString& verse) {
   if (!f.prime()) return false;
   f.record().set(PNO::Book, book);
@@ -369,6 +382,35 @@ class TestPgStations : public QObject {
     for (const Message& m : sink.shown)
       QVERIFY2(m.text.contains(QLatin1String("the database lets this station only read PNotas")), qPrintable(m.text));
     QCOMPARE(booksIn(admin), (QStringList{"Romans", "Job"}));
+  }
+
+  // A station on a hot standby (a server that only reads, and cannot
+  // listen for notifications): "Access Denied" once, then it reads, and a
+  // save fails with its own message.
+  void standbyOpensReadOnly() {
+    const StoreConfig primary = serverConfig(dir_->path(), uri());
+    {
+      test::ScriptedSink sink;
+      StoreContext ctx(primary, sink);
+      QVERIFY(addNote(ctx.file(FileId::PNotas), QStringLiteral("Romans"), QStringLiteral("8:28")));
+    }
+    const int port = pg_->startStandby();
+    QVERIFY2(port, qPrintable(pg_->lastError()));
+    const QString standbyUri =
+        QStringLiteral("postgresql:///%1?host=%2&port=%3&user=vs_admin").arg(db_, pg_->socketDir()).arg(port);
+    // The standby replays the primary's changes a moment later.
+    QTRY_COMPARE_WITH_TIMEOUT(scalarAt(standbyUri, QStringLiteral("SELECT count(*) FROM \"PNotas\"")),
+                              QStringLiteral("1"), 20000);
+    test::ScriptedSink sink;
+    StoreContext ctx(serverConfig(dir_->path(), standbyUri), sink);
+    FileManager& f = ctx.file(FileId::PNotas);
+    QVERIFY(f.fetchRecord(1));
+    QCOMPARE(f.record().text(PNO::Book), QStringLiteral("Romans"));
+    QVERIFY(f.isReadOnly());
+    QCOMPARE(sink.titles(), QStringList{QStringLiteral("Access Denied")});
+    f.record().set(PNO::Book, QStringLiteral("Ruth"));
+    QVERIFY(!f.update());
+    QCOMPARE(sink.titles().last(), QStringLiteral("Record was not updated"));
   }
 
   // The rights the README gives a user, once the tables are made: every

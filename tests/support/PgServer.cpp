@@ -73,7 +73,10 @@ PgServer* PgServer::instance(QString* why) {
 PgServer::PgServer() : dir_(QDir::temp().filePath(QStringLiteral("vs-pg-XXXXXX"))) {}
 
 PgServer::~PgServer() {
-  if (dir_.isValid()) shutDown(dataDir());
+  if (dir_.isValid()) {
+    if (standbyPort_) shutDown(QDir(dir_.path()).filePath(QStringLiteral("standby")));
+    shutDown(dataDir());
+  }
 }
 
 QString PgServer::dataDir() const { return QDir(dir_.path()).filePath(QStringLiteral("data")); }
@@ -125,11 +128,12 @@ bool PgServer::run(const QString& program, const QStringList& args, int timeoutM
 void PgServer::watchForCrash() {
   static const QString script = QStringLiteral(
       "while kill -0 \"$1\" 2>/dev/null; do sleep 1; done\n"
-      "f=\"$2/data/postmaster.pid\"\n"
-      "if [ -f \"$f\" ]; then\n"
-      "  kill -QUIT \"$(head -n 1 \"$f\")\" 2>/dev/null\n"
-      "  n=0; while [ -f \"$f\" ] && [ $n -lt 100 ]; do sleep 0.1; n=$((n+1)); done\n"
-      "fi\n"
+      "for f in \"$2/standby/postmaster.pid\" \"$2/data/postmaster.pid\"; do\n"
+      "  if [ -f \"$f\" ]; then\n"
+      "    kill -QUIT \"$(head -n 1 \"$f\")\" 2>/dev/null\n"
+      "    n=0; while [ -f \"$f\" ] && [ $n -lt 100 ]; do sleep 0.1; n=$((n+1)); done\n"
+      "  fi\n"
+      "done\n"
       "rm -rf \"$2\"\n");
   QProcess p;
   p.setProgram(QStringLiteral("/bin/sh"));
@@ -173,7 +177,7 @@ bool PgServer::setUp() {
                             "password_encryption = 'scram-sha-256'\n")
                  .arg(dir_.path())
                  .toUtf8());
-  hba.write("local all vs_admin trust\nlocal all all scram-sha-256\n");
+  hba.write("local all vs_admin trust\nlocal replication vs_admin trust\nlocal all all scram-sha-256\n");
   conf.close();
   hba.close();
 
@@ -272,6 +276,27 @@ bool PgServer::start() {
     return true;
   lastError_ += QLatin1Char('\n') + logTail();
   return false;
+}
+
+int PgServer::startStandby() {
+  if (standbyPort_) return standbyPort_;
+  const QString standby = QDir(dir_.path()).filePath(QStringLiteral("standby"));
+  if (!run(QStringLiteral("pg_basebackup"),
+           {QStringLiteral("-D"), standby, QStringLiteral("-R"), QStringLiteral("-X"), QStringLiteral("stream"),
+            QStringLiteral("-c"), QStringLiteral("fast"), QStringLiteral("-h"), dir_.path(), QStringLiteral("-p"),
+            QString::number(port_), QStringLiteral("-U"), QStringLiteral("vs_admin")},
+           120'000))
+    return 0;
+  const int port = port_ + 1;
+  if (!run(QStringLiteral("pg_ctl"),
+           {QStringLiteral("start"), QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
+            QStringLiteral("-D"), standby, QStringLiteral("-l"),
+            QDir(dir_.path()).filePath(QStringLiteral("standby.log")), QStringLiteral("-o"),
+            QStringLiteral("-p %1").arg(port)},
+           90'000))
+    return 0;
+  standbyPort_ = port;
+  return port;
 }
 
 bool PgServer::running() const {

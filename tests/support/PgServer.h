@@ -51,6 +51,10 @@ class PgServer {
   bool start();
   // The server answers on its socket.
   bool running() const;
+  // A hot standby of this server (streaming from it, read-only), started on
+  // the same socket folder; its port, or 0 (see lastError()). One per
+  // process; stopped with the server.
+  int startStandby();
 
   QString lastError() const { return lastError_; }
 
@@ -65,6 +69,7 @@ class PgServer {
 
   QTemporaryDir dir_;
   int port_ = 0;
+  int standbyPort_ = 0;
   int databases_ = 0;
   QString lastError_;
 };
