@@ -322,7 +322,7 @@ CardConfig aboutConfig() {
   c.texts.push_back(rule);
   const QStringList credits = {
       QStringLiteral("Written for one person's study of the Bible and the work of a church."),
-      QStringLiteral("Made with Qt, SQLite and QPDF, whose authors we thank."),
+      QStringLiteral("Made with Qt, SQLite, QPDF and PostgreSQL's libpq, whose authors we thank."),
       QStringLiteral("Version 01"),
   };
   for (int i = 0; i < credits.size(); ++i)
