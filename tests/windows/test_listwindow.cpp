@@ -217,6 +217,19 @@ class TestListWindow : public QObject {
     QTEST(WindowFixture::highlighted(list), "highlight");
   }
 
+  // A click anywhere in the list, below its last row too, shows what
+  // another window or station added meanwhile.
+  void clickBelowTheRowsShowsOthersChanges() {
+    f->addBooks(FileId::NTBooks, {"Mark"});
+    ListWindow* list = start(QStringLiteral("NTBooks"));
+    QCOMPARE(WindowFixture::shown(list), QStringList{"Mark"});
+    f->addBooks(FileId::NTBooks, {"Luke"});
+    QWidget* rows = list->view()->viewport();
+    QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(10, rows->height() - 5));
+    QCOMPARE(WindowFixture::shown(list), (QStringList{"Mark", "Luke"}));
+    QCOMPARE(WindowFixture::highlighted(list), QStringLiteral("Mark"));
+  }
+
   void deletedElsewhereBeforeRequest_data() {
     QTest::addColumn<int>("action");
     QTest::newRow("Insert") << int(ListWindow::Action::Insert);

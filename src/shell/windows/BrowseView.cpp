@@ -325,15 +325,17 @@ void BrowseView::updateGeometries() {
 void BrowseView::mousePressEvent(QMouseEvent* event) {
   setFocus(Qt::MouseFocusReason);
   int row = rowAt(event->position().toPoint().y());
-  if (model_ && row >= 0 && row < model_->rows()) {
+  if (model_) {
     // The record under the mouse, even when the page is read again first
-    // (another window changed the file) and the rows move.
-    const qint64 clicked = model_->recnoAt(row);
-    if (model_->rereadIfStale()) {
+    // (another window changed the file) and the rows move; a click below
+    // the rows reads again too, and moves nothing.
+    const bool onRow = row >= 0 && row < model_->rows();
+    const qint64 clicked = onRow ? model_->recnoAt(row) : 0;
+    if (model_->rereadIfStale() && onRow) {
       const int now = model_->rowOfRecno(clicked);
       if (now >= 0) row = now;
     }
-    model_->setCurrent(row);
+    if (onRow) model_->setCurrent(row);
   }
   event->accept();
 }
