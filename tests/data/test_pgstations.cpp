@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QElapsedTimer>
 #include <QSettings>
 #include <QtTest>
 #include <set>
@@ -141,12 +140,11 @@ class TestPgStations : public QObject {
       }
       children.push_back(child);
     }
-    // The list polls as its window's timer does, while the stations work and
-    // after they are done; it reads only when its data version moved.
-    QElapsedTimer guard;
-    guard.start();
+    // The list polls as a user's moves in the window do, while the stations
+    // work; it reads only when its data version moved. (A station that hangs
+    // is ended by the test's own time limit.)
     int running = 2;
-    while ((running > 0 || list.rows() < 2 * kEach) && guard.elapsed() < 120'000) {
+    while (running > 0) {
       list.rereadIfStale();
       for (pid_t& child : children) {
         int status = -1;
@@ -158,8 +156,8 @@ class TestPgStations : public QObject {
       }
       QTest::qWait(20);
     }
-    QCOMPARE(running, 0);
-    QCOMPARE(list.rows(), 2 * kEach);
+    // The stations' last notifications arrive a moment after their commits.
+    QTRY_COMPARE((list.rereadIfStale(), list.rows()), 2 * kEach);
     std::set<QString> verses;
     for (int i = 0; i < list.rows(); ++i) {
       QCOMPARE(list.recnoAt(i), qint64(i + 1));  // 1..2000, none doubled or skipped
