@@ -12,12 +12,6 @@ namespace vs::cli {
 
 namespace {
 
-void out(const QString& line) {
-  const QByteArray b = line.toUtf8();
-  std::fwrite(b.constData(), 1, size_t(b.size()), stdout);
-  std::fputc('\n', stdout);
-}
-
 int usage(const QString& text) {
   printError(text);
   return kExitUsage;
@@ -59,9 +53,9 @@ int backup(const QString& folder, QStringList args) {
     return kExitFailed;
   }
   for (const backup::Entry& e : m.entries) {
-    if (!e.label.isEmpty()) out(QStringLiteral("%1\t%2").arg(e.label).arg(e.records));
+    if (!e.label.isEmpty()) printLine(QStringLiteral("%1\t%2").arg(e.label).arg(e.records));
   }
-  out(QStringLiteral("wrote %1").arg(target));
+  printLine(QStringLiteral("wrote %1").arg(target));
   return kExitOk;
 }
 
@@ -91,7 +85,7 @@ int restore(const QString& folder, QStringList args) {
     if (!archive.isEmpty() || replace) return usage(QStringLiteral("restore --undo takes no archive"));
     QStringList report;
     const Status s = backup::undoRestore(target, &report);
-    for (const QString& line : report) out(line);
+    for (const QString& line : report) printLine(line);
     if (!s) {
       printError(QStringLiteral("the restore was not undone: %1").arg(s.text()));
       return kExitFailed;
@@ -129,8 +123,8 @@ int restore(const QString& folder, QStringList args) {
     printError(QStringLiteral("the backup was not restored: %1").arg(s.text()));
     return kExitFailed;
   }
-  for (const QString& line : report) out(line);
-  out(QStringLiteral("restored %1 into %2 (undo with: restore --undo)").arg(archive, target.folder));
+  for (const QString& line : report) printLine(line);
+  printLine(QStringLiteral("restored %1 into %2 (undo with: restore --undo)").arg(archive, target.folder));
   return kExitOk;
 }
 

@@ -12,12 +12,8 @@ namespace vs::cli {
 
 namespace {
 
-void out(const QString& line) {
-  const QByteArray b = line.toUtf8();
-  std::fwrite(b.constData(), 1, size_t(b.size()), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
+// Each line at once: the terminal progress goes to standard error beside it.
+void say(const QString& line) { printLine(line, true); }
 
 int usage(const QString& text) {
   printError(text);
@@ -69,8 +65,8 @@ int runMigrateCommand(const QString& folder, const QStringList& argsIn) {
       return kExitFailed;
     }
   }
-  out(QStringLiteral("from %1").arg(storeDescription(source)));
-  out(QStringLiteral("into %1").arg(storeDescription(target)));
+  say(QStringLiteral("from %1").arg(storeDescription(source)));
+  say(QStringLiteral("into %1").arg(storeDescription(target)));
 
   StderrSink sink;
   StoreContext from(source, sink);
@@ -82,7 +78,7 @@ int runMigrateCommand(const QString& folder, const QStringList& argsIn) {
   };
   p.fileDone = [&](const migrate::FileResult& r) {
     progress.clear();
-    out(QStringLiteral("%1: %2 copied, digest equal")
+    say(QStringLiteral("%1: %2 copied, digest equal")
             .arg(QLatin1String(fileDef(r.file).label), r.sourceRecords == 1
                                                            ? QStringLiteral("1 record")
                                                            : QStringLiteral("%1 records").arg(r.sourceRecords)));
@@ -100,9 +96,9 @@ int runMigrateCommand(const QString& folder, const QStringList& argsIn) {
     return kExitFailed;
   }
   if (sink.sawFatal()) return kExitFailed;
-  out(QStringLiteral("copied %1 files").arg(results.size()));
+  say(QStringLiteral("copied %1 files").arg(results.size()));
   if (usesServer(target))
-    out(
+    say(
         QStringLiteral("to work on them there, name that database in the [Database] section of Vellumstone.INI "
                        "(Connection=) or in VELLUMSTONE_DATABASE"));
   return kExitOk;

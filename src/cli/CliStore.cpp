@@ -15,12 +15,6 @@ namespace vs::cli {
 
 namespace {
 
-void out(const QString& line) {
-  const QByteArray b = line.toUtf8();
-  std::fwrite(b.constData(), 1, size_t(b.size()), stdout);
-  std::fputc('\n', stdout);
-}
-
 int usage(const QString& text) {
   printError(text);
   return kExitUsage;
@@ -96,8 +90,8 @@ bool parseAssignments(const FileDef& d, const QStringList& args, qsizetype from,
 
 int cmdFiles() {
   for (const FileDef& d : dictionary())
-    out(QString::fromLatin1(d.label) + QLatin1Char('\t') + QString::fromLatin1(d.prefix) + QLatin1Char('\t') +
-        QString::fromLatin1(d.physical) + QStringLiteral(".db"));
+    printLine(QString::fromLatin1(d.label) + QLatin1Char('\t') + QString::fromLatin1(d.prefix) + QLatin1Char('\t') +
+              QString::fromLatin1(d.physical) + QStringLiteral(".db"));
   return kExitOk;
 }
 
@@ -118,7 +112,7 @@ int cmdAdd(StoreContext& ctx, const FileDef& d, const QStringList& args) {
   }
   if (!f.insert()) return kExitFailed;
   const int numberField = recField >= 0 ? recField : d.keys.front().components.front().field;
-  out(QString::number(f.record().number(numberField)));
+  printLine(QString::number(f.record().number(numberField)));
   return kExitOk;
 }
 
@@ -130,7 +124,7 @@ int cmdGet(StoreContext& ctx, const FileDef& d, const QStringList& args) {
   std::vector<QVariant> values;
   const std::vector<int> fields = allFields(d);
   for (int i : fields) values.push_back(f.record().value(i));
-  out(jsonObject(d, fields, values));
+  printLine(jsonObject(d, fields, values));
   return kExitOk;
 }
 
@@ -231,7 +225,7 @@ int cmdList(StoreContext& ctx, const FileDef& d, const QStringList& args) {
     }
   }
   FileManager& fm = ctx.file(d.id);
-  if (csv) out(csvHeader(d, req.fields));
+  if (csv) printLine(csvHeader(d, req.fields));
   qint64 left = limit;
   std::vector<Row> rows;
   for (;;) {
@@ -244,7 +238,7 @@ int cmdList(StoreContext& ctx, const FileDef& d, const QStringList& args) {
       ctx.sink().show(MsgId::RecordRetrievalError, margs);
       return kExitFailed;
     }
-    for (const Row& r : rows) out(csv ? csvLine(d, req.fields, r.values) : jsonObject(d, req.fields, r.values));
+    for (const Row& r : rows) printLine(csv ? csvLine(d, req.fields, r.values) : jsonObject(d, req.fields, r.values));
     if (left > 0) left -= qint64(rows.size());
     if (rows.size() < size_t(req.limit)) break;
     req.from = PageRequest::From::After;
@@ -276,16 +270,16 @@ int cmdCheck(StoreContext& ctx, const QStringList& args) {
   int rc = kExitOk;
   // A server keeps its indexes itself: its check says what it holds.
   const bool server = usesServer(ctx.config());
-  if (server) out(storeDescription(ctx.config()));
+  if (server) printLine(storeDescription(ctx.config()));
   for (const FileDef* d : files) {
     progress.restart();
     const Status s = ctx.file(d->id).check();
     progress.clear();
     qint64 records = 0;
     if (s && server && ctx.file(d->id).count(nullptr, &records))
-      out(QStringLiteral("%1: ok, %2 records").arg(QLatin1String(d->label)).arg(records));
+      printLine(QStringLiteral("%1: ok, %2 records").arg(QLatin1String(d->label)).arg(records));
     else
-      out(QString::fromLatin1(d->label) + (s ? QStringLiteral(": ok") : QStringLiteral(": failed")));
+      printLine(QString::fromLatin1(d->label) + (s ? QStringLiteral(": ok") : QStringLiteral(": failed")));
     if (!s) rc = kExitFailed;
   }
   setCheckProgress({});
@@ -314,6 +308,12 @@ Answer StderrSink::show(const Message& m) {
   if (m.severity == Severity::Fatal) fatal_ = true;
   if (m.buttons == Buttons::Ok) return Answer::Ok;
   return m.buttons == Buttons::YesNoCancel ? Answer::Cancel : Answer::No;
+}
+
+void printLine(const QString& line, bool flush) {
+  const QByteArray b = line.toUtf8() + '\n';
+  std::fwrite(b.constData(), 1, size_t(b.size()), stdout);
+  if (flush) std::fflush(stdout);
 }
 
 void printError(const QString& text) {

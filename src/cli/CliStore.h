@@ -40,6 +40,9 @@ int runStoreCommand(const QString& folder, const QStringList& args);
 
 // Prints "vellumstone-cli: <text>" to standard error.
 void printError(const QString& text);
+// Prints a line of a command's output to standard output, as UTF-8; with
+// flush, at once (a line that reports progress beside standard error's).
+void printLine(const QString& line, bool flush = false);
 
 // How far a long command has got, as one line on standard error that is
 // rewritten as it goes (at most ten times a second) and cleared by clear()

@@ -19,11 +19,6 @@ int usage(const char* text) {
   return kExitUsage;
 }
 
-void out(const QString& line) {
-  const QByteArray b = line.toUtf8() + '\n';
-  std::fwrite(b.constData(), 1, size_t(b.size()), stdout);
-}
-
 // FILE, the one path and the options of an export or import.
 struct Parsed {
   const FileDef* file = nullptr;
@@ -113,7 +108,7 @@ int cmdExport(const QString& folder, const QStringList& args) {
     return kExitFailed;
   }
   if (!toStdout)
-    out(QStringLiteral("exported %1 record%2 to %3").arg(r.written).arg(r.written == 1 ? "" : "s").arg(p.path));
+    printLine(QStringLiteral("exported %1 record%2 to %3").arg(r.written).arg(r.written == 1 ? "" : "s").arg(p.path));
   return kExitOk;
 }
 
@@ -150,7 +145,8 @@ int cmdImport(const QString& folder, const QStringList& args) {
     printError(QStringLiteral("%1: %2").arg(where, r.failure));
     return kExitFailed;
   }
-  out(QStringLiteral("added %1 record%2 to %3%4")
+  printLine(
+      QStringLiteral("added %1 record%2 to %3%4")
           .arg(r.added)
           .arg(r.added == 1 ? "" : "s")
           .arg(QLatin1String(p.file->label))

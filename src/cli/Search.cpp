@@ -18,12 +18,6 @@ namespace vs::cli {
 
 namespace {
 
-void out(const QString& line) {
-  const QByteArray b = line.toUtf8();
-  std::fwrite(b.constData(), 1, size_t(b.size()), stdout);
-  std::fputc('\n', stdout);
-}
-
 QString csvField(const QString& s) {
   if (!s.contains(QLatin1Char(',')) && !s.contains(QLatin1Char('"')) && !s.contains(QLatin1Char('\n')) &&
       !s.contains(QLatin1Char('\r')))
@@ -88,7 +82,7 @@ void line(bool csv, const QStringList& names, const QVariantList& values) {
   if (csv) {
     QStringList cells;
     for (const QVariant& v : values) cells << csvField(v.toString());
-    out(cells.join(QLatin1Char(',')));
+    printLine(cells.join(QLatin1Char(',')));
     return;
   }
   // In the columns' order (a QJsonObject would sort the names).
@@ -99,7 +93,7 @@ void line(bool csv, const QStringList& names, const QVariantList& values) {
     const QByteArray one = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
     o += QLatin1Char('"') + names[i] + QStringLiteral("\":") + QString::fromUtf8(one.mid(1, one.size() - 2));
   }
-  out(o + QLatin1Char('}'));
+  printLine(o + QLatin1Char('}'));
 }
 
 StoreConfig configOf(const QString& folder) {
@@ -128,7 +122,7 @@ int runSearch(const QString& folder, const QStringList& args) {
   }
   const QStringList names = {QStringLiteral("file"), QStringLiteral("recno"), QStringLiteral("identity"),
                              QStringLiteral("snippet")};
-  if (o.csv) out(names.join(QLatin1Char(',')));
+  if (o.csv) printLine(names.join(QLatin1Char(',')));
   for (const search::Hit& h : hits)
     line(o.csv, names, {QString::fromLatin1(fileDef(h.file).label), h.recno, h.identity, marked(h.snippet)});
   return sink.sawFatal() ? kExitFailed : kExitOk;
@@ -165,7 +159,7 @@ int runDossier(const QString& folder, const QStringList& args) {
   }
   const QStringList names = {QStringLiteral("file"), QStringLiteral("recno"), QStringLiteral("identity"),
                              QStringLiteral("passage")};
-  if (o.csv) out(names.join(QLatin1Char(',')));
+  if (o.csv) printLine(names.join(QLatin1Char(',')));
   for (const search::DossierEntry& e : entries)
     line(o.csv, names, {QString::fromLatin1(fileDef(e.file).label), e.recno, e.identity, e.passage});
   return sink.sawFatal() ? kExitFailed : kExitOk;
@@ -188,8 +182,8 @@ int runSearchCheck(const QString& folder, const QStringList& args) {
   })
                          : Status::error(Status::IO, QStringLiteral("it cannot be opened"));
   progress.clear();
-  out(s ? QStringLiteral("search index: %1 entries").arg(index->entryCount())
-        : QStringLiteral("search index: failed (%1)").arg(s.text()));
+  printLine(s ? QStringLiteral("search index: %1 entries").arg(index->entryCount())
+              : QStringLiteral("search index: failed (%1)").arg(s.text()));
   if (!s) rc = kExitFailed;
   return rc;
 }
